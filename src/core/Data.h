@@ -42,7 +42,10 @@ public:
   bool Connect(const QString& server, const QString& database);
 
   // Key allocation (counter 8 entries, 10 classifications, 11 groups).
+  // GetNextID answers 0 when the counter cannot be read; NextIDFailed tells
+  // that apart from a counter standing at 0 (set by every call).
   int GetNextID(int counter);
+  bool NextIDFailed = false;
   int InsertRecord(int registryId, QString columns, QString values);
   int ExecInsertDataSet(ado::TADODataSet& dataSet, const QString& description);
 
