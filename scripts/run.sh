@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the program and runs it on a stand-in ledger server with sample data
+# (ledger database "demo"). The server lives in .run/ledger, is made afresh on
+# every run and stays up afterwards until stopped (command printed below).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja
+cmake --build build
+
+server_dir="$ROOT/.run/ledger"
+if [ -d "$server_dir" ]; then
+  bash scripts/ledger-server.sh stop "$server_dir"
+  rm -rf "$server_dir"
+fi
+mkdir -p "$server_dir"
+bash scripts/ledger-server.sh start "$server_dir"
+bash scripts/create-ledger.sh "$server_dir" demo --demo
+# shellcheck disable=SC1091
+. "$server_dir/env"
+
+data_source="$LEDGER_SOCKET,$LEDGER_PORT"
+connection="Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=demo;Data Source=$data_source;Application Name=Konwerter ZQ-Rovel"
+stop_cmd="bash $ROOT/scripts/ledger-server.sh stop $server_dir"
+
+wizard="$ROOT/build/src/wizard/ledgerimport"
+if [ -x "$wizard" ]; then
+  echo "stop the ledger server afterwards with: $stop_cmd"
+  # No company preselected, second argument unused, the third is the
+  # connection string for every connection.
+  exec "$wizard" 0 "" "$connection"
+fi
+
+cat <<INFO
+
+The wizard is not built yet ($wizard is missing).
+The stand-in ledger server runs with the sample ledger database "demo":
+  psql:              psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo
+  Data Source:       $data_source
+  connection string: $connection
+  stop it with:      $stop_cmd
+INFO
