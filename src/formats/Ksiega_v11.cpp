@@ -1,6 +1,5 @@
-// Placeholder so that the tree links while the layouts are being written.
-#include "import/Ksiega.h"
-int TKsiega::ConvertRecordV11(QString&, QString&) { return -1; }
-int TKsiega::ConvertRecordV12(QString&, QString&) { return -1; }
-int TKsiega::ConvertRecordV13(QString&, QString&) { return -1; }
-int TKsiega::ConvertRecordV14(QString&, QString&) { return -1; }
+#include "formats/Layout11and13.h"
+
+static const TLayout11and13 kLayout11(11);
+
+int TKsiega::ConvertRecordV11(QString& sourceKey, QString& newKey) { return ImportEntry(kLayout11, sourceKey, newKey); }

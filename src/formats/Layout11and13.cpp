@@ -1,0 +1,174 @@
+#include "formats/Layout11and13.h"
+
+#include "formats/LayoutCommon.h"
+#include "import/ImportHost.h"
+
+namespace {
+
+struct SlotPlace {
+  int net;
+  int vat;  // 0: the slot has no VAT field
+  const char* code;
+};
+
+// Slot 5 takes its VAT from 393 and slot 4 from 405; the field at 417 belongs
+// to no slot.
+constexpr SlotPlace kSlots[14] = {
+    {273, 357, "22"}, {285, 369, "5"}, {297, 381, "7"}, {309, 0, "0"},   {321, 405, "3"},
+    {333, 393, "12"}, {511, 523, "5"}, {535, 547, "8"}, {559, 571, "23"}, {583, 595, "4"},
+    {429, 0, "0E"},   {477, 0, "NP"},  {345, 0, "ZW"},  {678, 0, "SPZ"},
+};
+
+bool Type7Flag(const TKsiega& k) { return k.GetString(690, 1) == QLatin1String("1"); }
+
+}  // namespace
+
+QString TLayout11and13::SlotCode(int slot) { return QString::fromLatin1(kSlots[slot].code); }
+
+void TLayout11and13::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
+  sourceKey = QString::number(k.GetInt(1, 8));
+
+  e.contractorName = k.GetString(54, 70);
+  e.description = k.GetString(174, 40);
+  e.documentNumber = k.GetString(34, 20);
+  e.ledgerColumn = k.GetInt(214, 2);
+  e.entryDate = k.GetDate(10);
+  e.receiptDate = k.GetDate(18);
+  e.issueDate = k.GetDate(26);
+  e.amount = k.GetFloat(225, 12);
+  e.correctionFlag = k.GetInt(257, 1) - 1;
+  e.deductionMode = k.GetInt(271, 1);
+  e.remarks = k.GetString(237, 20);
+  e.nip = k.GetString(258, 13);
+  e.contractorAddress = k.GetString(124, 50);
+  for (int s = 0; s < 14; ++s) e.net[s] = k.GetFloat(kSlots[s].net, 12);
+  for (int s = 0; s < 14; ++s)
+    if (kSlots[s].vat) e.vat[s] = k.GetFloat(kSlots[s].vat, 12);
+  e.marginFlag = QString::number(k.GetInt(607, 1));
+  e.marginSale = k.GetFloat(620, 12);
+  e.marginPurchase = k.GetFloat(608, 12);
+  e.correctedDocument = k.GetString(632, 20);
+  k.GetInt(652, 1);
+  e.documentSymbol = k.GetString(673, 5);
+  const bool type7 = Type7Flag(k);
+  if (format_ == 13) {
+    e.pesel = k.GetString(691, 20);
+    e.vatPayer = k.GetInt(711, 1);
+  }
+  const QDate payment = k.GetDate(497);
+  e.incomeDate = k.GetDate(489);
+  e.vatTypeCode = k.GetInt(506, 1);
+  e.triangular = k.GetInt(507, 1);
+  e.countryCode = k.GetString(508, 3).trimmed();
+  e.mp = QString::number(k.GetInt(505, 1));
+
+  e.paymentDate = payment < e.issueDate ? e.issueDate : payment;
+  if (type7) e.triangular = 0;
+  e.vatMonthDate = e.receiptDate;
+
+  // Step 3 over all fourteen slots.
+  e.netSum = e.vatSum = 0;
+  e.noVat = 1;
+  int found = -1, count = 0;
+  for (int s = 0; s < 14; ++s) {
+    if (e.net[s] != 0) {
+      found = s;
+      ++count;
+    }
+    e.netSum += e.net[s];
+    e.vatSum += e.vat[s];
+    if (e.net[s] != 0 || e.vat[s] != 0) e.noVat = 0;
+  }
+  e.rateCode = count == 1 ? SlotCode(found) : QStringLiteral("*");
+}
+
+void TLayout11and13::VatType(TKsiega& k, TEntry& e) const {
+  const bool type7 = Type7Flag(k);
+  const QString& sym = e.documentSymbol;
+  auto is = [&sym](std::initializer_list<const char*> symbols) {
+    for (const char* s : symbols)
+      if (sym == QLatin1String(s)) return true;
+    return false;
+  };
+
+  e.vatType = 0;
+  bool codeNotGiven = false;
+  if (e.correctionFlag == 0) {
+    switch (e.vatTypeCode) {
+      case 1:
+        e.vatType = type7 ? 7 : 4;
+        if (type7) e.vat7Variant = QStringLiteral("5");
+        break;
+      case 2:
+        e.vatType = 5;
+        e.vat7Variant = QStringLiteral("5");
+        break;
+      case 3: e.vatType = 1; break;
+      case 4: e.vatType = 2; break;
+      case 5: e.vatType = 3; break;
+      default:
+        e.vatTypeCode = -1;
+        codeNotGiven = true;
+        break;
+    }
+  } else if (is({"FV", "FVk", "RZ", "PR", "PRk", "DRS"})) {
+    e.vatType = 1;
+  } else if (is({"FW"})) {
+    e.vatType = 3;
+  } else if (is({"FZk"})) {
+    e.vatType = 4;
+  } else if (is({"FZ"})) {
+    e.vatType = type7 ? 7 : 4;
+  } else if (is({"FR"})) {
+    e.vatType = 4;
+  } else if (is({"FRk", "FZUE", "FN"})) {
+    e.vatType = 5;
+    e.vat7Variant = QStringLiteral("5");
+  } else if (is({"FM", "FMk"})) {
+    e.vatType = 1;
+  } else if (is({"FUE"})) {
+    e.vatType = 2;
+  }
+
+  if (codeNotGiven || !ImportHost()->LedgerMode()) k.VatTypeFromVariant(e, kZeroESlot);
+  k.ZeroEMove(e, kZeroESlot);
+  e.eu = e.vatType == 2 || e.vatType == 5;
+}
+
+void TLayout11and13::AfterTotals(TKsiega&, TEntry& e) const {
+  if (e.marginFlag == QLatin1String("1")) {
+    if (e.marginMethod == 1) {
+      e.amount = e.netSum;
+    } else if (e.marginMethod == 2) {
+      e.amount = e.marginSale - e.vatSum;
+      e.value = e.amount;
+    }
+  }
+  if (format_ == 13) {
+    e.hasNipValue = true;
+    if (e.vatPayer != 0)
+      e.nipValue = QStringLiteral("N:") + QString(e.nip).remove(QLatin1Char('-'));
+    else if (!e.pesel.isEmpty())
+      e.nipValue = QStringLiteral("P:") + QString(e.pesel).remove(QLatin1Char('-'));
+    else
+      e.nipValue.clear();
+  }
+}
+
+QString TLayout11and13::InsertStatement(TKsiega& k, TEntry& e) const {
+  QString sql = TKsiega::InsertHead() +
+                QStringLiteral("n22,v22,n5,v5,n7,v7,n3,v3,n12,v12,n5n,v5n,n8,v8,n23,v23,n4,v4,Marza,MarzaSprzedaz,"
+                               "MarzaZakup,Sposob_Ksiegowania_Marzy"
+                               ",n0,n0e,nzw,nnp,ndk,wartosc,pozostalo,nie_rozliczaj,data_platnosci,kierunek,mp,"
+                               "wartosc_kolumny1,typ_vat, trojstronna)") +
+                k.CommonValues(e);
+  for (int s : {0, 1, 2, 4, 5, 6, 7, 8, 9}) sql += TKsiega::Pair(e.net[s], e.vat[s]);
+  sql += e.marginFlag + QLatin1Char(',');
+  if (e.marginSale != 0)
+    sql += TKsiega::Num(e.marginSale) + QLatin1Char(',') + TKsiega::Num(e.marginPurchase) + QLatin1Char(',') +
+           QString::number(e.marginMethod) + QLatin1Char(',');
+  else
+    sql += QStringLiteral("null,null,null,");
+  for (int s : {3, 10, 12, 11, 13}) sql += TKsiega::Single(e.net[s]);
+  return sql + TailValues(e);
+}
