@@ -58,6 +58,9 @@ extern TDataM* DataM;
 
 // Directory of the program's executable, without a trailing separator.
 QString GetAppDir();
+// The directory part of an executable's full name: everything before the last
+// separator, or the empty text when there is none.
+QString AppDirOf(const QString& exeName);
 
 // ---------------------------------------------------------------------------
 // Query helpers. A format has one letter per column of the result, in column

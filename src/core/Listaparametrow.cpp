@@ -1,0 +1,7 @@
+#include "core/Listaparametrow.h"
+
+TListaParametrow::TListaParametrow() : lista_(std::make_unique<QStringList>()) {}
+
+TListaParametrow::~TListaParametrow() = default;
+
+TListaParametrow ListaParametrow;
