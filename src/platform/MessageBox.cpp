@@ -1,0 +1,87 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <utility>
+#include <vector>
+
+namespace {
+
+MessageBoxHandler& handler() {
+  static MessageBoxHandler h;
+  return h;
+}
+
+constexpr int kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5;
+
+struct ButtonSet {
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;  // in the platform's order
+  QMessageBox::StandardButton escape;
+};
+
+ButtonSet buttonsOf(int flags) {
+  using B = QMessageBox;
+  switch (flags & 0x0F) {
+    case mb::OKCANCEL:
+      return {{{B::Ok, mb::IDOK}, {B::Cancel, mb::IDCANCEL}}, B::Cancel};
+    case 2:
+      return {{{B::Abort, kIdAbort}, {B::Retry, kIdRetry}, {B::Ignore, kIdIgnore}}, B::NoButton};
+    case mb::YESNOCANCEL:
+      return {{{B::Yes, mb::IDYES}, {B::No, mb::IDNO}, {B::Cancel, mb::IDCANCEL}}, B::Cancel};
+    case mb::YESNO:
+      return {{{B::Yes, mb::IDYES}, {B::No, mb::IDNO}}, B::NoButton};
+    case 5:
+      return {{{B::Retry, kIdRetry}, {B::Cancel, mb::IDCANCEL}}, B::Cancel};
+    default:
+      return {{{B::Ok, mb::IDOK}}, B::Ok};
+  }
+}
+
+QMessageBox::Icon iconOf(int flags) {
+  switch (flags & 0xF0) {
+    case mb::ICONSTOP:
+      return QMessageBox::Critical;
+    case mb::ICONQUESTION:
+      return QMessageBox::Question;
+    case mb::ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case mb::ICONINFORMATION:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+int showBox(const QString& text, const QString& caption, int flags) {
+  const ButtonSet set = buttonsOf(flags);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return set.buttons.front().second;
+
+  QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox::StandardButtons all;
+  for (const auto& b : set.buttons) all |= b.first;
+  box.setStandardButtons(all);
+  // MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200.
+  const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
+  box.setDefaultButton(set.buttons.at(def < set.buttons.size() ? def : 0).first);
+  if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
+  box.exec();
+  const auto clicked = box.standardButton(box.clickedButton());
+  for (const auto& b : set.buttons)
+    if (b.first == clicked) return b.second;
+  for (const auto& b : set.buttons)
+    if (b.first == set.escape) return b.second;
+  return set.buttons.front().second;
+}
+
+}  // namespace
+
+int MessageBox(const QString& text, const QString& caption, int flags) {
+  if (handler()) return handler()(text, caption, flags);
+  return showBox(text, caption, flags);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {
+  MessageBoxHandler previous = std::move(handler());
+  handler() = std::move(h);
+  return previous;
+}
