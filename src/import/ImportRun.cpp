@@ -1,0 +1,83 @@
+#include "import/ImportRun.h"
+
+#include "core/Data.h"
+#include "import/ImportHost.h"
+#include "import/Kontrahent.h"
+#include "import/Ksiega.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+void DeleteConverters() {
+  delete CurrentKontrahent;
+  CurrentKontrahent = nullptr;
+  delete CurrentKsiega;
+  CurrentKsiega = nullptr;
+}
+
+void RollbackIfOpen() {
+  if (DataM->ADOConnection.InTransaction()) DataM->ADOConnection.RollbackTrans();
+}
+
+}  // namespace
+
+void EnsureCountryAndCurrency() {
+  ado::TADOCommand* cmd = &DataM->IntegratedCommand;
+  QString country;
+  if (OpenQuery(cmd, QStringLiteral("select sym_kraju from kraje where sym_kraju = 'PL' or Nazwa = 'Polska'"),
+                QStringLiteral("S"), &country)) {
+    DataM->CountrySymbol = country;
+  } else {
+    ExecSQL(cmd, QStringLiteral("insert into kraje (SYM_KRAJU, NAZWA) values ( 'PL', 'Polska')"));
+    DataM->CountrySymbol = QStringLiteral("PL");
+  }
+
+  QString currency;
+  if (OpenQuery(cmd,
+                QStringLiteral("select sym_waluty from waluty where sym_waluty = 'PLN' or SYM_Kraju = '") +
+                    DataM->CountrySymbol + QStringLiteral("' or Nazwa = 'Polski złoty'"),
+                QStringLiteral("S"), &currency)) {
+    DataM->CurrencySymbol = currency;
+  } else {
+    ExecSQL(cmd, QStringLiteral("insert into waluty (SYM_WALUTY, SYM_KRAJU, NAZWA, MNOZNIK_WALUTY) values ( 'PLN', '") +
+                     DataM->CountrySymbol + QStringLiteral("', 'Polski złoty', 1)"));
+    DataM->CurrencySymbol = QStringLiteral("PLN");
+  }
+}
+
+bool RunEntryImport(int companyId, const QString& fileName) {
+  TImportHost* host = ImportHost();
+  DataM->ADOConnection.BeginTrans();
+  bool committed = false;
+  try {
+    CurrentKsiega = new TKsiega(companyId);
+    if (CurrentKsiega->LedgerKind == 0) {
+      MessageBox(QStringLiteral("Wybrana firma nie ma ustalonego rodzaju ewidencji "), QStringLiteral("Uwaga"), 0x30);
+      RollbackIfOpen();
+    } else {
+      CurrentKontrahent = new TKontrahent;
+      CurrentKontrahent->FirmID = companyId;
+      if (CurrentKsiega->ConvertFile(fileName) == -1) {
+        RollbackIfOpen();
+        host->AddReportLine(QStringLiteral("Konwersja została przerwana"));
+      } else {
+        if (DataM->ADOConnection.InTransaction()) DataM->ADOConnection.CommitTrans();
+        committed = true;
+        host->AddReportLine(QStringLiteral("Konwersja zakończyła się pomyślnie"));
+        MessageBox(QStringLiteral("Konwersja zakończyła się pomyślnie"), QStringLiteral("Informacja"), 0x40);
+      }
+    }
+  } catch (...) {
+    // Whatever went wrong, the run must not leave its transaction open or its
+    // converters behind; the caller shows the error.
+    try {
+      RollbackIfOpen();
+    } catch (...) {
+    }
+    DeleteConverters();
+    host->AddReportLine(QStringLiteral("Konwersja została przerwana"));
+    throw;
+  }
+  DeleteConverters();
+  return committed;
+}
