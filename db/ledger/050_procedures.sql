@@ -32,21 +32,22 @@ $$;
 --   register number: 1 + the largest NR_ZAPISU_REJESTRU of the company's
 --                  entries in that register whose MIESIAC_ODLICZENIA_VAT lies
 --                  in the month of the VAT month date; 0 without a register.
+-- The parameters carry a prefix because column names would hide them.
 create or replace function RV_NrKsiegowaniaPobierz(
-    firma integer, rejestr integer, opcja integer,
-    data_zapisu date, data_wystawienia date, data_przychodu date, miesiac_vat date)
+    p_firma integer, p_rejestr integer, p_opcja integer,
+    p_data_zapisu date, p_data_wystawienia date, p_data_przychodu date, p_miesiac_vat date)
   returns table (nr_zapisu_ksiegi integer, nr_zapisu_rejestru integer)
   language sql stable as
 $$
   select coalesce((select max(z.NR_ZAPISU_KSIEGI) from RV_ZAPIS z
-                    where z.ID_FIRMY = firma
-                      and z.DATA_ZAPISU >= date_trunc('year', data_zapisu)
-                      and z.DATA_ZAPISU < date_trunc('year', data_zapisu) + interval '1 year'), 0) + 1,
-         case when coalesce(rejestr, 0) = 0 then 0
+                    where z.ID_FIRMY = p_firma
+                      and z.DATA_ZAPISU >= date_trunc('year', p_data_zapisu::timestamp)
+                      and z.DATA_ZAPISU < date_trunc('year', p_data_zapisu::timestamp) + interval '1 year'), 0) + 1,
+         case when coalesce(p_rejestr, 0) = 0 then 0
               else coalesce((select max(z.NR_ZAPISU_REJESTRU) from RV_ZAPIS z
-                              where z.ID_FIRMY = firma
-                                and z.ID_REJESTRU_VAT = rejestr
-                                and z.MIESIAC_ODLICZENIA_VAT >= date_trunc('month', miesiac_vat)
-                                and z.MIESIAC_ODLICZENIA_VAT < date_trunc('month', miesiac_vat) + interval '1 month'), 0) + 1
+                              where z.ID_FIRMY = p_firma
+                                and z.ID_REJESTRU_VAT = p_rejestr
+                                and z.MIESIAC_ODLICZENIA_VAT >= date_trunc('month', p_miesiac_vat::timestamp)
+                                and z.MIESIAC_ODLICZENIA_VAT < date_trunc('month', p_miesiac_vat::timestamp) + interval '1 month'), 0) + 1
          end
 $$;
