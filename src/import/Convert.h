@@ -38,6 +38,9 @@ public:
   virtual int ConvertRecord(QString& sourceKey, QString& newKey) = 0;
   // Runs the deferred statements in queue order, then empties the queue.
   virtual int Finish();
+  // Records come from the file's text lines instead of fixed-size byte reads
+  // while the running ledger-entry converter reads format 9 (CurrentKsiega).
+  virtual bool LineMode() const;
 
   // The file loop: 1 when the file went through, -1 when it was stopped.
   int ConvertFile(const QString& fileName);
