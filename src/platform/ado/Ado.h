@@ -84,6 +84,8 @@ struct EngineSettings {
   // Reads "Engine.ini" in the program directory, section [Engine]:
   // Kind=postgresql|odbc (default postgresql), OdbcDriver=<driver name>.
   static EngineSettings FromProgramDirectory();
+  // The same from a given file; a missing file gives the defaults.
+  static EngineSettings FromFile(const QString& path);
 };
 // Tests and tools may fix the engine for the process; null resets to the file.
 void OverrideEngineSettings(const EngineSettings* settings);
@@ -177,7 +179,8 @@ private:
 // unquoted. Quoted values ("..." or '...' with the quote doubled inside) may
 // hold ';', '=' and quotes.
 QList<QPair<QString, QString>> ParseConnectionString(const QString& text);
-// Pairs of an ODBC attribute string; values may be wrapped in {} with '}' doubled.
+// Pairs of an ODBC attribute string; keys lower-cased, values may be wrapped
+// in {} with '}' doubled.
 QList<QPair<QString, QString>> ParseOdbcAttributes(const QString& text);
 // The value as it must stand after "Key=" so that it stays one value.
 QString QuoteConnectionValue(const QString& value);

@@ -1,0 +1,48 @@
+#pragma once
+// The engines behind a TADOConnection: one server session each.
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
+
+#include "platform/ado/Ado.h"
+
+namespace ado {
+
+class TEngine {
+public:
+  virtual ~TEngine() = default;
+  // Raises EDatabaseError with the server's or driver's message.
+  virtual void Open(const ConnectionSpec& spec, int commandTimeout) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void BeginTrans() = 0;
+  virtual void CommitTrans() = 0;
+  virtual void RollbackTrans() = 0;
+  virtual TRecordsetPtr Execute(const QString& sql) = 0;
+};
+
+std::unique_ptr<TEngine> MakePostgresEngine();
+std::unique_ptr<TEngine> MakeOdbcEngine(const QString& driver);
+
+// The server part of a Data Source: "host", "host,port", "/socket/dir,port".
+struct ServerAddress {
+  QString host;
+  int port = 0;  // 0: the engine's default
+};
+ServerAddress SplitServer(const QString& dataSource);
+
+// What the PostgreSQL engine announces as application_name: the application
+// name, the client process id and the host name, at most 63 bytes.
+QString SessionMarker(const QString& appName);
+
+// The ODBC connection string for a spec.
+QString OdbcConnectionString(const ConnectionSpec& spec, const QString& driver);
+
+// Helpers shared by the engines.
+QString NewConnectionName();
+[[noreturn]] void ThrowSqlError(const QSqlError& error);
+// The current result of an executed query, whole; null when it has no rows
+// part (an insert, update, ...).
+TRecordsetPtr FetchAll(QSqlQuery& query);
+
+}  // namespace ado

@@ -1,0 +1,81 @@
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlRecord>
+#include <QSysInfo>
+
+#include "platform/ado/Engine.h"
+
+namespace ado {
+
+ServerAddress SplitServer(const QString& dataSource) {
+  ServerAddress a;
+  a.host = dataSource.trimmed();
+  qsizetype comma = a.host.lastIndexOf(u',');
+  if (comma >= 0) {
+    bool ok = false;
+    int port = a.host.mid(comma + 1).trimmed().toInt(&ok);
+    if (ok && port > 0 && port < 65536) {
+      a.port = port;
+      a.host = a.host.left(comma).trimmed();
+    }
+  }
+  return a;
+}
+
+QString SessionMarker(const QString& appName) {
+  QString marker = QStringLiteral("%1##%2@%3")
+                       .arg(appName)
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QSysInfo::machineHostName());
+  // The server keeps 63 bytes of it; cut on a character boundary.
+  while (marker.toUtf8().size() > 63) marker.chop(1);
+  return marker;
+}
+
+QString OdbcConnectionString(const ConnectionSpec& spec, const QString& driver) {
+  ServerAddress a = SplitServer(spec.server);
+  QStringList parts;
+  QString braced = driver;
+  braced.replace(u'}', QStringLiteral("}}"));
+  parts << QStringLiteral("DRIVER={%1}").arg(braced);
+  parts << QStringLiteral("SERVER=") + QuoteOdbcValue(a.host);
+  if (a.port) parts << QStringLiteral("PORT=%1").arg(a.port);
+  if (!spec.database.isEmpty()) parts << QStringLiteral("DATABASE=") + QuoteOdbcValue(spec.database);
+  if (spec.integrated) {
+    parts << QStringLiteral("Trusted_Connection=Yes");
+  } else {
+    parts << QStringLiteral("UID=") + QuoteOdbcValue(spec.user);
+    parts << QStringLiteral("PWD=") + QuoteOdbcValue(spec.password);
+  }
+  if (!spec.appName.isEmpty()) parts << QStringLiteral("APP=") + QuoteOdbcValue(spec.appName);
+  return parts.join(u';');
+}
+
+QString NewConnectionName() {
+  static QAtomicInt counter;
+  return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+void ThrowSqlError(const QSqlError& error) {
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty()) text = error.driverText().trimmed();
+  if (text.isEmpty()) text = QStringLiteral("Unknown database error");
+  throw EDatabaseError(text);
+}
+
+TRecordsetPtr FetchAll(QSqlQuery& query) {
+  if (!query.isSelect()) return nullptr;
+  auto rs = std::make_shared<TRecordset>();
+  const QSqlRecord record = query.record();
+  const int columns = record.count();
+  for (int i = 0; i < columns; ++i) rs->Columns << record.fieldName(i);
+  while (query.next()) {
+    std::vector<QVariant> row;
+    row.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) row.push_back(query.value(i));
+    rs->Rows.push_back(std::move(row));
+  }
+  return rs;
+}
+
+}  // namespace ado
