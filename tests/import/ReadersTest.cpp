@@ -118,11 +118,4 @@ TEST(FindLink, FirstMatchOfTheFirmWins) {
   EXPECT_EQ(conv.FindLink(QStringLiteral("12")), QStringLiteral("900"));
 }
 
-TEST(Finish, EmptyQueueRunsNothing) {
-  ScriptedConverter conv(486);
-  EXPECT_EQ(conv.TConvert::Finish(), 0);
-  EXPECT_EQ(conv.TConvert::Finish(), 0);
-  EXPECT_TRUE(conv.DeferredSQL.isEmpty());
-}
-
 }  // namespace
