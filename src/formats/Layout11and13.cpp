@@ -26,21 +26,7 @@ bool Type7Flag(const TKsiega& k) { return k.GetString(690, 1) == QLatin1String("
 QString TLayout11and13::SlotCode(int slot) { return QString::fromLatin1(kSlots[slot].code); }
 
 void TLayout11and13::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
-  sourceKey = QString::number(k.GetInt(1, 8));
-
-  e.contractorName = k.GetString(54, 70);
-  e.description = k.GetString(174, 40);
-  e.documentNumber = k.GetString(34, 20);
-  e.ledgerColumn = k.GetInt(214, 2);
-  e.entryDate = k.GetDate(10);
-  e.receiptDate = k.GetDate(18);
-  e.issueDate = k.GetDate(26);
-  e.amount = k.GetFloat(225, 12);
-  e.correctionFlag = k.GetInt(257, 1) - 1;
-  e.deductionMode = k.GetInt(271, 1);
-  e.remarks = k.GetString(237, 20);
-  e.nip = k.GetString(258, 13);
-  e.contractorAddress = k.GetString(124, 50);
+  ReadCommonFields(k, e, sourceKey);
   for (int s = 0; s < 14; ++s) e.net[s] = k.GetFloat(kSlots[s].net, 12);
   for (int s = 0; s < 14; ++s)
     if (kSlots[s].vat) e.vat[s] = k.GetFloat(kSlots[s].vat, 12);
@@ -66,70 +52,13 @@ void TLayout11and13::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   if (type7) e.triangular = 0;
   e.vatMonthDate = e.receiptDate;
 
-  // Step 3 over all fourteen slots.
-  e.netSum = e.vatSum = 0;
-  e.noVat = 1;
-  int found = -1, count = 0;
-  for (int s = 0; s < 14; ++s) {
-    if (e.net[s] != 0) {
-      found = s;
-      ++count;
-    }
-    e.netSum += e.net[s];
-    e.vatSum += e.vat[s];
-    if (e.net[s] != 0 || e.vat[s] != 0) e.noVat = 0;
-  }
-  e.rateCode = count == 1 ? SlotCode(found) : QStringLiteral("*");
+  const int single = SumSlots(e, 14, 14);
+  e.rateCode = single >= 0 ? SlotCode(single) : QStringLiteral("*");
 }
 
 void TLayout11and13::VatType(TKsiega& k, TEntry& e) const {
-  const bool type7 = Type7Flag(k);
-  const QString& sym = e.documentSymbol;
-  auto is = [&sym](std::initializer_list<const char*> symbols) {
-    for (const char* s : symbols)
-      if (sym == QLatin1String(s)) return true;
-    return false;
-  };
-
   e.vatType = 0;
-  bool codeNotGiven = false;
-  if (e.correctionFlag == 0) {
-    switch (e.vatTypeCode) {
-      case 1:
-        e.vatType = type7 ? 7 : 4;
-        if (type7) e.vat7Variant = QStringLiteral("5");
-        break;
-      case 2:
-        e.vatType = 5;
-        e.vat7Variant = QStringLiteral("5");
-        break;
-      case 3: e.vatType = 1; break;
-      case 4: e.vatType = 2; break;
-      case 5: e.vatType = 3; break;
-      default:
-        e.vatTypeCode = -1;
-        codeNotGiven = true;
-        break;
-    }
-  } else if (is({"FV", "FVk", "RZ", "PR", "PRk", "DRS"})) {
-    e.vatType = 1;
-  } else if (is({"FW"})) {
-    e.vatType = 3;
-  } else if (is({"FZk"})) {
-    e.vatType = 4;
-  } else if (is({"FZ"})) {
-    e.vatType = type7 ? 7 : 4;
-  } else if (is({"FR"})) {
-    e.vatType = 4;
-  } else if (is({"FRk", "FZUE", "FN"})) {
-    e.vatType = 5;
-    e.vat7Variant = QStringLiteral("5");
-  } else if (is({"FM", "FMk"})) {
-    e.vatType = 1;
-  } else if (is({"FUE"})) {
-    e.vatType = 2;
-  }
-
+  const bool codeNotGiven = VatTypeFromCodeOrSymbol(e, Type7Flag(k));
   if (codeNotGiven || !ImportHost()->LedgerMode()) k.VatTypeFromVariant(e, kZeroESlot);
   k.ZeroEMove(e, kZeroESlot);
   e.eu = e.vatType == 2 || e.vatType == 5;

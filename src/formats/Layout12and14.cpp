@@ -15,21 +15,7 @@ QDate NotBefore2000(const QDate& d, const QDate& fallback) { return d.year() < 2
 QString TLayout12and14::SlotCode(int slot) { return QString::fromLatin1(kCodes[slot]); }
 
 void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
-  sourceKey = QString::number(k.GetInt(1, 8));
-
-  e.contractorName = k.GetString(54, 70);
-  e.description = k.GetString(174, 40);
-  e.documentNumber = k.GetString(34, 20);
-  e.ledgerColumn = k.GetInt(214, 2);
-  e.entryDate = k.GetDate(10);
-  e.receiptDate = k.GetDate(18);
-  e.issueDate = k.GetDate(26);
-  e.amount = k.GetFloat(225, 12);
-  e.correctionFlag = k.GetInt(257, 1) - 1;
-  e.deductionMode = k.GetInt(271, 1);
-  e.remarks = k.GetString(237, 20);
-  e.nip = k.GetString(258, 13);
-  e.contractorAddress = k.GetString(124, 50);
+  ReadCommonFields(k, e, sourceKey);
   if (format_ == 14) {
     e.pesel = k.GetString(556, 12);
     e.vatPayer = k.GetInt(555, 1);
@@ -37,8 +23,8 @@ void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
 
   for (int column = 0; column < 8; ++column) {
     const int slot = ImportHost()->RateSlotOfRow(column);
-    // A rate order that names a slot outside 0 to 7 would put the amounts
-    // where no column reads them; stop the record instead.
+    // Any slot but 0 to 7 would lose the column's amounts or write past the
+    // entry's slots: the record fails instead.
     if (slot < 0 || slot > 7)
       throw ERangeError(QStringLiteral("Nieprawidłowa kolejność stawek VAT (kolumna %1, stawka %2)")
                             .arg(column + 1)
@@ -52,21 +38,8 @@ void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   e.incomeDate = k.GetDate(525);
 
   // Step 3: slot 13 counts only for the no-VAT flag.
-  e.netSum = e.vatSum = 0;
-  e.noVat = 1;
-  int found = -1, count = 0;
-  for (int s = 0; s < 14; ++s) {
-    if (s < 13) {
-      if (e.net[s] != 0) {
-        found = s;
-        ++count;
-      }
-      e.netSum += e.net[s];
-      e.vatSum += e.vat[s];
-    }
-    if (e.net[s] != 0 || e.vat[s] != 0) e.noVat = 0;
-  }
-  e.rateCode = count == 1 ? SlotCode(found) : QStringLiteral("*");
+  const int single = SumSlots(e, 13, 14);
+  e.rateCode = single >= 0 ? SlotCode(single) : QStringLiteral("*");
 
   e.receiptDate = NotBefore2000(e.receiptDate, e.entryDate);
   e.issueDate = NotBefore2000(e.issueDate, e.entryDate);
@@ -80,11 +53,7 @@ void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
 
 void TLayout12and14::VatType(TKsiega& k, TEntry& e) const {
   const QString& code = e.documentTypeCode;
-  auto is = [&code](std::initializer_list<const char*> codes) {
-    for (const char* c : codes)
-      if (code == QLatin1String(c)) return true;
-    return false;
-  };
+  auto is = [&code](std::initializer_list<const char*> codes) { return OneOf(code, codes); };
 
   e.vatType = 0;
   e.vatTypeCode = -1;

@@ -3,13 +3,11 @@
 // rate order, single nets for NP, ZW and slot 13, the VAT type from the
 // document-type code. Format 14 adds the contractor's VAT-payer flag and
 // PESEL and writes them into Kontrahent_Nip.
-#include "import/Ksiega.h"
+#include "formats/LayoutCommon.h"
 
-class TLayout12and14 : public TEntryLayout {
+class TLayout12and14 : public TFourteenSlotLayout {
 public:
-  explicit TLayout12and14(int format) : format_(format) {}
-  int Format() const { return format_; }
-  static constexpr int kZeroESlot = 10;
+  using TFourteenSlotLayout::TFourteenSlotLayout;
   // The slot whose amounts an "RR" document moves into the n5, v5 pair.
   static constexpr int kRrSlot = 5;
   // The rate code of slot 0 to 13 ("" for a slot without one).
@@ -17,10 +15,6 @@ public:
 
   void Read(TKsiega& ksiega, TEntry& e, QString& sourceKey) const override;
   void VatType(TKsiega& ksiega, TEntry& e) const override;
-  int CorrectionSlots() const override { return 14; }
   void AfterTotals(TKsiega& ksiega, TEntry& e) const override;
   QString InsertStatement(TKsiega& ksiega, TEntry& e) const override;
-
-private:
-  int format_;
 };
