@@ -32,11 +32,14 @@ public:
 
   void Open(const ConnectionSpec& spec, int commandTimeout) override {
     Close();
+    ServerAddress a = SplitServer(spec.server);
+    // libpq reads a comma in the host as a list of servers to try.
+    if (a.host.contains(u','))
+      throw EDatabaseError(QStringLiteral("The server name \"%1\" is not valid").arg(spec.server));
     name_ = NewConnectionName();
     QString error;
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-      ServerAddress a = SplitServer(spec.server);
       db.setHostName(a.host);
       if (a.port) db.setPort(a.port);
       db.setDatabaseName(spec.database);
@@ -62,8 +65,7 @@ public:
       name_.clear();
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
     }
-    tx_ = Tx::None;
-    savepoint_ = false;
+    inTransaction_ = false;
   }
 
   void Close() override {
@@ -74,18 +76,16 @@ public:
     }
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
-    tx_ = Tx::None;
-    savepoint_ = false;
+    inTransaction_ = false;
   }
 
   bool IsOpen() const override { return !name_.isEmpty(); }
 
-  // BEGIN travels with the first statement; a transaction without any
-  // statement costs no round trip at all.
   void BeginTrans() override {
     requireOpen();
-    tx_ = Tx::Pending;
-    savepoint_ = false;
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!query.exec(QStringLiteral("BEGIN;SAVEPOINT ") + kSavepoint)) ThrowSqlError(query.lastError());
+    inTransaction_ = true;
   }
 
   void CommitTrans() override { endTransaction(QStringLiteral("COMMIT")); }
@@ -102,8 +102,6 @@ public:
   }
 
 private:
-  enum class Tx { None, Pending, Active };
-
   void requireOpen() const {
     if (name_.isEmpty()) throw EDatabaseError(QStringLiteral("Operation is not allowed when the object is closed."));
   }
@@ -111,19 +109,16 @@ private:
   TRecordsetPtr run(const QString& statement) {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     QSqlQuery query(db);
-    if (tx_ == Tx::None) {
+    if (!inTransaction_) {
       if (!query.exec(statement)) ThrowSqlError(query.lastError());
       return FetchAll(query);
     }
-    // One round trip: release the previous statement's savepoint, set a new
-    // one and run the statement; the result is the statement's own.
-    QString text;
-    if (tx_ == Tx::Pending) text += QStringLiteral("BEGIN;");
-    if (savepoint_) text += QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint + u';';
-    text += QStringLiteral("SAVEPOINT ") + kSavepoint + u';' + statement;
-    tx_ = Tx::Active;
-    savepoint_ = true;
-    if (!query.exec(text)) {
+    // One round trip: the statement, then the savepoint for the next one.
+    // The driver reports the first statement's result, which is the
+    // statement's own; when it fails the rest is not run and the savepoint
+    // set before it is still there to return to.
+    if (!query.exec(statement + QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QStringLiteral(";SAVEPOINT ") +
+                    kSavepoint)) {
       QSqlError error = query.lastError();
       QSqlQuery undo(db);
       undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
@@ -134,18 +129,15 @@ private:
 
   void endTransaction(const QString& verb) {
     requireOpen();
-    const Tx was = tx_;
-    tx_ = Tx::None;
-    savepoint_ = false;
-    if (was == Tx::None) throw EDatabaseError(QStringLiteral("No transaction is active."));
-    if (was == Tx::Pending) return;
+    const bool was = inTransaction_;
+    inTransaction_ = false;
+    if (!was) throw EDatabaseError(QStringLiteral("No transaction is active."));
     QSqlQuery query(QSqlDatabase::database(name_, false));
     if (!query.exec(verb)) ThrowSqlError(query.lastError());
   }
 
   QString name_;
-  Tx tx_ = Tx::None;
-  bool savepoint_ = false;
+  bool inTransaction_ = false;
 };
 
 }  // namespace
