@@ -35,12 +35,14 @@ TEST_F(Keys, CountersIncreaseAndStayTakenAfterARolledBackImport) {
 }
 
 TEST_F(Keys, CounterWithoutConnectionGivesZero) {
+  db.Exec(QStringLiteral("insert into RV_MaxValues (id, value) values (8, 41)"));
   dm.MaxValuesConnection.Close();
   EXPECT_EQ(dm.GetNextID(8), 0);
   EXPECT_TRUE(dm.NextIDFailed);
   EXPECT_EQ(dm.GetNextID(8), 0);
+  EXPECT_EQ(db.Scalar(QStringLiteral("select value from RV_MaxValues where id = 8")).toInt(), 41);
   dm.MaxValuesConnection.Open();
-  EXPECT_GT(dm.GetNextID(8), 0);
+  EXPECT_EQ(dm.GetNextID(8), 41);
   EXPECT_FALSE(dm.NextIDFailed);
 }
 
