@@ -240,7 +240,10 @@ TEST_F(Formats11and13, VatTypeFromTheDocumentSymbol) {
   std::vector<EntryRecord> records;
   for (size_t i = 0; i < cases.size(); ++i) {
     EntryRecord r = Own(11, int(i) + 1);
+    // Column 10: variant "2" and deduction mode 1, so that a variant of 5
+    // finds its register.
     r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("kind", cases[i].kind).SetInt("vatTypeCode", 3);
+    r.SetInt("column", 10);
     r.Set("symbol", cases[i].symbol).Set("type7", cases[i].type7);
     records.push_back(r);
   }

@@ -1,9 +1,11 @@
 #include "formats/ImportFixture.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
-#include "import/Ksiega.h"
+#include "import/Convert.h"
+#include "import/ImportRun.h"
 
 void ImportFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
@@ -29,25 +31,16 @@ void ImportFixture::SetUp() {
   DataM->CountrySymbol = QStringLiteral("PL");
   DataM->CurrencySymbol = QStringLiteral("PLN");
 
-  contractors = std::make_unique<TKontrahent>();
-  contractors->FirmID = kCompany;
-  CurrentKontrahent = contractors.get();
   ContinueOnConversionError = false;
   ContinueOnFileError = false;
   LumpSumRateIndex = 0;
 }
 
 void ImportFixture::TearDown() {
-  CurrentKontrahent = nullptr;
-  contractors.reset();
   if (DataM == data.get()) DataM = nullptr;
   data.reset();
   host.reset();
   db.reset();
-}
-
-void ImportFixture::SetLedgerKind(int kind) {
-  db->Exec(QStringLiteral("update firma set rv_id_rodzaju = %1 where id_firmy = 1").arg(kind));
 }
 
 void ImportFixture::SetMarginMethod(int method) {
@@ -58,26 +51,7 @@ int ImportFixture::Import(const std::vector<EntryRecord>& records) {
   const QString path = dir.filePath(QStringLiteral("zapisy.rvm"));
   if (!WriteFileBytes(path, BuildEntryFile(records))) throw std::runtime_error("cannot write the entry file");
   host->entryFilePath = path;
-
-  if (!qEnvironmentVariableIsSet("NO_TX")) DataM->ADOConnection.BeginTrans();
-  int result = -1;
-  try {
-    CurrentKsiega = new TKsiega(kCompany);
-    result = CurrentKsiega->ConvertFile(path);
-  } catch (...) {
-    delete CurrentKsiega;
-    CurrentKsiega = nullptr;
-    if (!qEnvironmentVariableIsSet("NO_TX")) DataM->ADOConnection.RollbackTrans();
-    throw;
-  }
-  delete CurrentKsiega;
-  CurrentKsiega = nullptr;
-  if (qEnvironmentVariableIsSet("NO_TX")) return result;
-  if (result == 1)
-    DataM->ADOConnection.CommitTrans();
-  else
-    DataM->ADOConnection.RollbackTrans();
-  return result;
+  return RunEntryImport(kCompany, path) ? 1 : -1;
 }
 
 std::vector<std::map<QString, QString>> ImportFixture::Rows(const QString& table, const QString& key) const {

@@ -2,7 +2,6 @@
 // A fresh ledger with one company, three countries and a VAT register per
 // VAT-7 variant, the scripted wizard installed, the data module connected,
 // and a helper that imports entry records as one file in one transaction.
-#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include "fixtures/EntryFileWriter.h"
 #include "fixtures/FakeHost.h"
 #include "fixtures/TestLedger.h"
-#include "import/Kontrahent.h"
 
 // Registers of the company: by VAT-7 variant (all take normal documents and
 // corrections, every transfer and deduction mask); the margin register takes
@@ -30,13 +28,11 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Company settings, before Import.
-  void SetLedgerKind(int kind);
+  // The company's margin method, before Import.
   void SetMarginMethod(int method);
 
-  // Writes the records as one entry file and runs the file loop over it in
-  // one transaction, committed when the file went through. Returns the file
-  // loop's result.
+  // Writes the records as one entry file and imports it as the wizard's
+  // import run does: 1 when the file was committed, -1 when it was not.
   int Import(const std::vector<EntryRecord>& records);
   int Import(const EntryRecord& record) { return Import(std::vector<EntryRecord>{record}); }
 
@@ -51,7 +47,6 @@ protected:
   std::unique_ptr<TestLedger> db;
   std::unique_ptr<FakeHost> host;
   std::unique_ptr<TDataM> data;
-  std::unique_ptr<TKontrahent> contractors;
   QTemporaryDir dir;
 
 private:
