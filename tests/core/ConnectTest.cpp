@@ -79,6 +79,12 @@ TEST_F(Connect, LoginWithUserNameRetriesWithServerLoginUntilCancelled) {
   EXPECT_TRUE(text.contains(QStringLiteral(";Password=haslo;User ID=ksiegowa;Initial Catalog=master;")))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("Integrated Security")));
+
+  // The next call starts again with Windows authentication.
+  host.loginAnswers = {false};
+  EXPECT_FALSE(dm.Connect(kNoServer, QStringLiteral("master")));
+  EXPECT_TRUE(dm.ADOConnection.ConnectionString.contains(QStringLiteral("Integrated Security=SSPI;;Initial Catalog=master;")));
+  EXPECT_FALSE(dm.ADOConnection.ConnectionString.contains(QStringLiteral("ksiegowa")));
 }
 
 TEST_F(Connect, CancelledLoginLeavesMainAndIntegratedConnectionsClosed) {
@@ -90,6 +96,9 @@ TEST_F(Connect, CancelledLoginLeavesMainAndIntegratedConnectionsClosed) {
   EXPECT_FALSE(dm.Connect(kNoServer, db.Name()));
   EXPECT_EQ(host.loginCalls, 1);
   ASSERT_EQ(host.boxes.size(), 1u);
+  const QString lead = QStringLiteral("Wystąpił błąd podczas próby połączenia :\n");
+  EXPECT_TRUE(host.boxes[0].text.startsWith(lead)) << host.boxes[0].text.toStdString();
+  EXPECT_EQ(host.boxes[0].text.count(QLatin1Char('\n')), 1 + host.boxes[0].text.mid(lead.size()).count('\n'));
   EXPECT_EQ(host.boxes[0].caption, QStringLiteral("Uwaga !"));
   EXPECT_EQ(host.boxes[0].flags, 48);
   EXPECT_TRUE(host.serverText.isEmpty());
