@@ -321,6 +321,20 @@ TEST(AdoConnection, ServerErrorsReachTheCallerWithTheServersText) {
   EXPECT_EQ(scalarText(*c, QStringLiteral("select 1")), QStringLiteral("1"));
 }
 
+TEST(AdoConnection, BatchGivesItsLastResultSet) {
+  TestLedger ledger(QStringLiteral("ado_batch"));
+  auto c = connect(ledger.ConnectionString());
+  for (bool inTransaction : {false, true}) {
+    if (inTransaction) c->BeginTrans();
+    EXPECT_EQ(scalarText(*c, QStringLiteral("select 1; select 2")), QStringLiteral("2"));
+    EXPECT_EQ(scalarText(*c, QStringLiteral("insert into kraje (SYM_KRAJU) values ('Q%1') select count(*) from kraje")
+                                 .arg(int(inTransaction))),
+              QString::number(1 + int(inTransaction)));
+    EXPECT_EQ(scalarText(*c, QStringLiteral("select 3 -- trailing comment")), QStringLiteral("3"));
+    if (inTransaction) c->CommitTrans();
+  }
+}
+
 TEST(AdoConnection, ClosedConnectionRefusesWork) {
   TADOConnection c;
   EXPECT_FALSE(c.Connected());
@@ -549,6 +563,25 @@ TEST(AdoLogin, ServerNameCannotAddAttributes) {
     EXPECT_THROW(c.Open(), EDatabaseError);
     EXPECT_FALSE(c.Connected());
   }
+}
+
+// Database and application names go to the server as values too.
+TEST(AdoLogin, DatabaseAndApplicationNamesCannotAddParameters) {
+  TestLedger ledger(QStringLiteral("ado_names"));
+  const StandIn& s = ledger.Server();
+  for (const char* database : {"dbname=master", "master' host='/nowhere", "postgresql:///master"}) {
+    SCOPED_TRACE(database);
+    TADOConnection c;
+    c.ConnectionString = loginString(s, osUser(), QString(), QString::fromUtf8(database));
+    EXPECT_THROW(c.Open(), EDatabaseError);
+  }
+  const QString app = QStringLiteral("x' dbname='master' options='-c statement_timeout=1");
+  auto c = connect(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=%1;Data Source=%2;"
+                                  "Application Name=%3")
+                       .arg(ledger.Name(), s.DataSource(), ado::QuoteConnectionValue(app)));
+  EXPECT_EQ(scalarText(*c, QStringLiteral("select DB_NAME()")), ledger.Name());
+  EXPECT_EQ(scalarText(*c, QStringLiteral("select program_name from master.dbo.sysprocesses where spid = @@spid")),
+            app);
 }
 
 }  // namespace

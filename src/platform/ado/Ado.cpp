@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -170,7 +171,8 @@ void TParameters::ParseSQL(const QString& text) {
   params_.clear();
   std::vector<sql::Token> tokens = sql::Tokenize(text);
   forEachParameter(tokens, [&](size_t k) {
-    if (!FindParam(tokens[k + 1].text)) params_.push_back({tokens[k + 1].text, QVariant()});
+    const QString name = tokens[k + 1].text.toString();
+    if (!FindParam(name)) params_.push_back({name, QVariant()});
   });
 }
 
@@ -193,12 +195,14 @@ TParameter& TParameters::AddParameter(const QString& name) {
 
 QString TParameters::Substitute(const QString& text) const {
   std::vector<sql::Token> tokens = sql::Tokenize(text);
+  std::deque<QString> literals;
   bool changed = false;
   forEachParameter(tokens, [&](size_t k) {
     for (const TParameter& p : params_) {
       if (p.Name.compare(tokens[k + 1].text, Qt::CaseInsensitive) != 0) continue;
-      tokens[k].text = sqlLiteral(p.Value);
-      tokens[k + 1].text.clear();
+      literals.push_back(sqlLiteral(p.Value));
+      tokens[k].text = literals.back();
+      tokens[k + 1].text = QStringView();
       changed = true;
       break;
     }

@@ -60,13 +60,14 @@ qsizetype skipTrivia(const QString& s, qsizetype i) {
 std::vector<Token> Tokenize(const QString& s) {
   std::vector<Token> out;
   const qsizetype n = s.size();
+  out.reserve(static_cast<size_t>(n / 4 + 2));
   qsizetype i = 0;
   while (true) {
     qsizetype t = skipTrivia(s, i);
-    QString lead = s.mid(i, t - i);
+    QStringView lead = QStringView(s).mid(i, t - i);
     i = t;
     if (i >= n) {
-      out.push_back({Kind::End, QString(), lead});
+      out.push_back({Kind::End, QStringView(), lead});
       break;
     }
     QChar c = s[i];
@@ -102,12 +103,12 @@ std::vector<Token> Tokenize(const QString& s) {
         }
       }
     } else if (i + 1 < n) {
-      static const char* const pairs[] = {"::", "<>", "<=", ">=", "!=", "!<", "!>", "||"};
-      QStringView two = QStringView(s).mid(i, 2);
-      for (const char* p : pairs)
-        if (two == QLatin1StringView(p)) j = i + 2;
+      const QChar d = s[i + 1];
+      if ((c == u':' && d == u':') || (c == u'<' && (d == u'>' || d == u'=')) || (c == u'>' && d == u'=') ||
+          (c == u'!' && (d == u'=' || d == u'<' || d == u'>')) || (c == u'|' && d == u'|'))
+        j = i + 2;
     }
-    out.push_back({kind, s.mid(i, j - i), lead});
+    out.push_back({kind, QStringView(s).mid(i, j - i), lead});
     i = j;
   }
   return out;
@@ -116,7 +117,10 @@ std::vector<Token> Tokenize(const QString& s) {
 QString Join(const std::vector<Token>& tokens, size_t from, size_t to) {
   QString out;
   to = std::min(to, tokens.size());
-  for (size_t k = from; k < to; ++k) out += tokens[k].lead + tokens[k].text;
+  for (size_t k = from; k < to; ++k) {
+    out += tokens[k].lead;
+    out += tokens[k].text;
+  }
   return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Tokens of a Transact-SQL text. Whitespace and comments are kept as the
 // leading trivia of the token that follows them, so that joining the tokens
-// gives the text back unchanged.
+// gives the text back unchanged. Tokens are views into the text, which must
+// outlive them; a rewritten token views text that its rewriter keeps.
 #include <QString>
 #include <vector>
 
@@ -19,14 +20,14 @@ enum class Kind {
 
 struct Token {
   Kind kind;
-  QString text;
-  QString lead;  // whitespace and comments before the token
+  QStringView text;
+  QStringView lead;  // whitespace and comments before the token
 
   bool is(Kind k, QLatin1StringView word) const {
-    return kind == k && text.compare(word, Qt::CaseInsensitive) == 0;
+    return kind == k && text.size() == word.size() && text.compare(word, Qt::CaseInsensitive) == 0;
   }
   bool isWord(QLatin1StringView word) const { return is(Kind::Word, word); }
-  bool isPunct(QLatin1StringView p) const { return kind == Kind::Punct && text == p; }
+  bool isPunct(QLatin1StringView p) const { return kind == Kind::Punct && text.size() == p.size() && text == p; }
 };
 
 // The last token is always Kind::End.

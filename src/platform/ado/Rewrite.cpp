@@ -102,9 +102,9 @@ QString rewriteStatement(std::vector<Token> v) {
     Token& tok = v[k];
     if (tok.kind == Kind::Variable) {
       if (tok.text.compare(QLatin1StringView("@@spid"), Qt::CaseInsensitive) == 0)
-        tok.text = QStringLiteral("pg_backend_pid()");
+        tok.text = u"pg_backend_pid()";
       else if (tok.text.compare(QLatin1StringView("@@identity"), Qt::CaseInsensitive) == 0)
-        tok.text = QStringLiteral("lastval()");
+        tok.text = u"lastval()";
     } else if (tok.isWord(QLatin1StringView("master")) && k + 3 < n && v[k + 1].isPunct(QLatin1StringView(".")) &&
                v[k + 2].isWord(QLatin1StringView("dbo")) && v[k + 3].isPunct(QLatin1StringView("."))) {
       v[k + 2].lead = tok.lead;
@@ -112,7 +112,7 @@ QString rewriteStatement(std::vector<Token> v) {
     } else if (tok.isWord(QLatin1StringView("with")) && k > 0 && k + 2 < n &&
                (v[k - 1].kind == Kind::Word || v[k - 1].kind == Kind::QuotedName) &&
                v[k + 1].isPunct(QLatin1StringView("(")) && v[k + 2].kind == Kind::Word &&
-               tableHints().contains(v[k + 2].text.toLower())) {
+               tableHints().contains(v[k + 2].text.toString().toLower())) {
       size_t close = matchingParen(v, k + 1);
       for (size_t j = k; j <= close && j < n; ++j) drop[j] = true;
       k = close;
@@ -146,14 +146,14 @@ QString rewriteStatement(std::vector<Token> v) {
 
   // Procedure calls and "kill" at the start of the statement.
   if (n > 0 && v[0].kind == Kind::Word) {
-    const QString first = v[0].text.toLower();
+    const QString first = v[0].text.toString().toLower();
     size_t nameStart = 0;
     if (first == QLatin1StringView("exec") || first == QLatin1StringView("execute")) {
       nameStart = 1;
     } else if (first == QLatin1StringView("kill")) {
       if (n == 2 && v[1].kind == Kind::Number) {
-        v[0].text = QStringLiteral("select pg_terminate_backend");
-        v[1].lead.clear();
+        v[0].text = u"select pg_terminate_backend";
+        v[1].lead = QStringView();
         before[1] += QLatin1Char('(');
         before[n] += QLatin1Char(')');
       }
@@ -171,9 +171,9 @@ QString rewriteStatement(std::vector<Token> v) {
         v[1].lead = v[0].lead;
       }
       before[nameStart] += QStringLiteral("select * from ");
-      v[nameStart].lead.clear();
+      v[nameStart].lead = QStringView();
       if (nameEnd < n) {
-        v[nameEnd].lead.clear();
+        v[nameEnd].lead = QStringView();
         before[nameEnd] += QLatin1Char('(');
         before[n] += QLatin1Char(')');
       } else {
@@ -183,9 +183,15 @@ QString rewriteStatement(std::vector<Token> v) {
   }
 
   QString out;
+  qsizetype length = 16;
+  for (size_t k = 0; k < n; ++k) length += v[k].lead.size() + v[k].text.size() + before[k].size();
+  out.reserve(length + before[n].size());
   for (size_t k = 0; k < n; ++k) {
     out += before[k];
-    if (!drop[k]) out += v[k].lead + v[k].text;
+    if (!drop[k]) {
+      out += v[k].lead;
+      out += v[k].text;
+    }
   }
   out += before[n];
   return out;
