@@ -5,13 +5,7 @@ namespace {
 
 class Formats11and13 : public ImportFixture {};
 
-// A record with its own contractor, so that each record's EU flag reaches a
-// contractor row of its own.
-EntryRecord Own(int format, int key) {
-  EntryRecord r = BaseRecord(format, key);
-  r.Set("name", QStringLiteral("Kontrahent %1").arg(key)).Set("nip", QStringLiteral("%1").arg(5250000000LL + key));
-  return r;
-}
+EntryRecord Own(int format, int key) { return OwnContractor(format, key); }
 
 TEST_F(Formats11and13, FourteenFixedSlotsReachTheirColumnsInBothFormats) {
   for (int format : {11, 13}) {
@@ -201,22 +195,17 @@ TEST_F(Formats11and13, VatTypeFromTheVatTypeCode) {
       {6, "1", 10, "4", kRegisterVariant2, "0"}, {9, "", 7, "1", kRegisterVariant1, "0"},
   };
   std::vector<EntryRecord> records;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EntryRecord r = Own(11, int(i) + 1);
-    r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("column", cases[i].column);
-    r.SetInt("vatTypeCode", cases[i].code).Set("type7", cases[i].type7);
+  std::vector<Expected> expected;
+  for (const Case& c : cases) {
+    EntryRecord r = Own(11, int(records.size()) + 1);
+    r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("column", c.column);
+    r.SetInt("vatTypeCode", c.code).Set("type7", c.type7);
     records.push_back(r);
+    expected.push_back({"code " + std::to_string(c.code) + " flag '" + c.type7 + "'",
+                        {{"typ_vat", c.vatType}, {"id_rejestru_vat", QString::number(c.registerId)}},
+                        {{"kontrahentue", c.eu}}});
   }
-  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
-  auto rows = Entries();
-  auto people = Contractors();
-  ASSERT_EQ(rows.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string context = "code " + std::to_string(cases[i].code) + " flag '" + cases[i].type7 + "'";
-    ExpectColumns(rows[i], {{"typ_vat", cases[i].vatType}, {"id_rejestru_vat", QString::number(cases[i].registerId)}},
-                  context);
-    ExpectColumns(ContractorOf(people, rows[i]), {{"kontrahentue", cases[i].eu}}, context);
-  }
+  ImportAndExpect(records, expected);
 }
 
 // Corrections (and documents of kind 0) are typed by their document symbol;
@@ -227,37 +216,46 @@ TEST_F(Formats11and13, VatTypeFromTheDocumentSymbol) {
     const char* symbol;
     const char* type7;
     const char* vatType;
+    int registerId;  // kind 0 asks for registers of document kind 0: none
     const char* eu;
   };
   const std::vector<Case> cases = {
-      {2, "FV", "", "1", "0"},   {2, "FVk", "", "1", "0"},  {2, "RZ", "", "1", "0"},   {2, "PR", "", "1", "0"},
-      {2, "PRk", "", "1", "0"},  {2, "DRS", "", "1", "0"},  {2, "FW", "", "3", "0"},   {2, "FZk", "1", "4", "0"},
-      {2, "FZ", "1", "7", "0"},  {2, "FZ", "", "4", "0"},   {2, "fz", "1", "0", "0"},  {2, "FR", "", "4", "0"},
-      {2, "FRk", "", "5", "1"},  {2, "FZUE", "", "5", "1"}, {2, "FN", "", "5", "1"},   {2, "FM", "", "1", "0"},
-      {2, "FMk", "", "1", "0"},  {2, "FUE", "", "2", "1"},  {2, "XYZ", "", "0", "0"},  {2, "", "", "0", "0"},
-      {0, "FV", "", "1", "0"},
+      {2, "FV", "", "1", kRegisterVariant2, "0"},
+      {2, "FVk", "", "1", kRegisterVariant2, "0"},
+      {2, "RZ", "", "1", kRegisterVariant2, "0"},
+      {2, "PR", "", "1", kRegisterVariant2, "0"},
+      {2, "PRk", "", "1", kRegisterVariant2, "0"},
+      {2, "DRS", "", "1", kRegisterVariant2, "0"},
+      {2, "FW", "", "3", kRegisterVariant2, "0"},
+      {2, "FZk", "1", "4", kRegisterVariant2, "0"},
+      {2, "FZ", "1", "7", kRegisterVariant2, "0"},
+      {2, "FZ", "", "4", kRegisterVariant2, "0"},
+      {2, "fz", "1", "0", kRegisterVariant2, "0"},
+      {2, "FR", "", "4", kRegisterVariant2, "0"},
+      {2, "FRk", "", "5", kRegisterVariant5, "1"},
+      {2, "FZUE", "", "5", kRegisterVariant5, "1"},
+      {2, "FN", "", "5", kRegisterVariant5, "1"},
+      {2, "FM", "", "1", kRegisterVariant2, "0"},
+      {2, "FMk", "", "1", kRegisterVariant2, "0"},
+      {2, "FUE", "", "2", kRegisterVariant2, "1"},
+      {2, "XYZ", "", "0", kRegisterVariant2, "0"},
+      {2, "", "", "0", kRegisterVariant2, "0"},
+      {0, "FV", "", "1", 0, "0"},
   };
   std::vector<EntryRecord> records;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EntryRecord r = Own(11, int(i) + 1);
+  std::vector<Expected> expected;
+  for (const Case& c : cases) {
+    EntryRecord r = Own(11, int(records.size()) + 1);
     // Column 10: variant "2" and deduction mode 1, so that a variant of 5
     // finds its register.
-    r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("kind", cases[i].kind).SetInt("vatTypeCode", 3);
-    r.SetInt("column", 10);
-    r.Set("symbol", cases[i].symbol).Set("type7", cases[i].type7);
+    r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("kind", c.kind).SetInt("vatTypeCode", 3);
+    r.SetInt("column", 10).Set("symbol", c.symbol).Set("type7", c.type7);
     records.push_back(r);
+    expected.push_back({std::string("symbol '") + c.symbol + "' flag '" + c.type7 + "'",
+                        {{"typ_vat", c.vatType}, {"id_rejestru_vat", QString::number(c.registerId)}},
+                        {{"kontrahentue", c.eu}}});
   }
-  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
-  auto rows = Entries();
-  auto people = Contractors();
-  ASSERT_EQ(rows.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string context = std::string("symbol '") + cases[i].symbol + "' flag '" + cases[i].type7 + "'";
-    ExpectColumns(rows[i], {{"typ_vat", cases[i].vatType}}, context);
-    ExpectColumns(ContractorOf(people, rows[i]), {{"kontrahentue", cases[i].eu}}, context);
-  }
-  // FRk and the other EU corrections ask for a register of variant 5.
-  ExpectColumns(rows[12], {{"id_rejestru_vat", QString::number(kRegisterVariant5)}, {"korekta", "1"}});
+  ImportAndExpect(records, expected);
 }
 
 // In register mode the variant of the ledger column has the last word.
@@ -358,49 +356,6 @@ TEST_F(Formats11and13, MarginRuleByTheCompanysMarginMethod) {
   ExpectColumns(rows[3], {{"kwota_zapisu", "900"}, {"wartosc_kolumny1", "900"}, {"wartosc", "1000"},
                           {"pozostalo", "1000"}, {"sposob_ksiegowania_marzy", "1"}},
                 "flag 1, method 1");
-}
-
-TEST_F(Formats11and13, Format13WritesTheTaxNumberValueAndPassesPeselAndVatPayer) {
-  struct Case {
-    int vatPayer;
-    const char* nip;
-    const char* pesel;
-    const char* written;
-  };
-  const std::vector<Case> cases = {
-      {1, "123-456-78-90", "", "N:1234567890"},
-      {1, "", "", "N:"},
-      {0, "555-666-77-88", "800101-12345", "P:80010112345"},
-      {0, "111-222", "", ""},
-  };
-  std::vector<EntryRecord> records;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EntryRecord r = Own(13, int(i) + 1);
-    r.Set("nip", cases[i].nip).Set("pesel", cases[i].pesel).SetInt("vatPayer", cases[i].vatPayer);
-    r.SetAmount("net0", 10);
-    records.push_back(r);
-  }
-  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
-  auto rows = Entries();
-  auto people = Contractors();
-  ASSERT_EQ(rows.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string context = "case " + std::to_string(i);
-    ExpectColumns(rows[i], {{"kontrahent_nip", cases[i].written}}, context);
-    ExpectColumns(ContractorOf(people, rows[i]),
-                  {{"nip", cases[i].nip}, {"pesel", cases[i].pesel},
-                   {"platnik_vat", QString::number(cases[i].vatPayer)}},
-                  context);
-  }
-}
-
-TEST_F(Formats11and13, Format11PassesNoPeselAndWritesTheNip) {
-  // Format 11 ends at 690: what format 13 keeps at 691 is not there to read.
-  ASSERT_EQ(Import(Own(11, 1).Set("nip", "123-456-78-90").SetAmount("net0", 10)), 1)
-      << host->ReportText().toStdString();
-  auto row = OnlyEntry();
-  ExpectColumns(row, {{"kontrahent_nip", "123-456-78-90"}});
-  ExpectColumns(ContractorOf(Contractors(), row), {{"pesel", ""}, {"platnik_vat", "0"}});
 }
 
 TEST_F(Formats11and13, DocumentKindZeroIsACorrectionWhenAnySlotIsNegative) {

@@ -5,12 +5,7 @@ namespace {
 
 class Formats12and14 : public ImportFixture {};
 
-EntryRecord Own(int format, int key) {
-  EntryRecord r = BaseRecord(format, key);
-  r.Set("name", QStringLiteral("Kontrahent %1").arg(key)).Set("nip", QStringLiteral("%1").arg(5250000000LL + key));
-  r.Set("country", "PL");
-  return r;
-}
+EntryRecord Own(int format, int key) { return OwnContractor(format, key).Set("country", "PL"); }
 
 TEST_F(Formats12and14, RateColumnsLandOnTheSlotsOfTheDefaultRateOrder) {
   struct Case {
@@ -134,24 +129,21 @@ TEST_F(Formats12and14, VatTypeFromTheDocumentTypeCode) {
       {"", "PL", 10, "4", "0", kRegisterVariant2, "0"},
   };
   std::vector<EntryRecord> records;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EntryRecord r = Own(14, int(i) + 1);
-    r.SetAmount("net0", 100).SetAmount("vat0", 23).SetInt("column", cases[i].column);
-    r.Set("docType", cases[i].code).Set("country", cases[i].country);
-    records.push_back(r);
+  std::vector<Expected> expected;
+  for (const Case& c : cases) {
+    records.push_back(Own(14, int(records.size()) + 1)
+                          .SetAmount("net0", 100)
+                          .SetAmount("vat0", 23)
+                          .SetInt("column", c.column)
+                          .Set("docType", c.code)
+                          .Set("country", c.country));
+    expected.push_back({std::string("code '") + c.code + "' country " + c.country,
+                        {{"typ_vat", c.vatType},
+                         {"trojstronna", c.triangular},
+                         {"id_rejestru_vat", QString::number(c.registerId)}},
+                        {{"kontrahentue", c.eu}}});
   }
-  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
-  auto rows = Entries();
-  auto people = Contractors();
-  ASSERT_EQ(rows.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string context = std::string("code '") + cases[i].code + "' country " + cases[i].country;
-    ExpectColumns(rows[i],
-                  {{"typ_vat", cases[i].vatType}, {"trojstronna", cases[i].triangular},
-                   {"id_rejestru_vat", QString::number(cases[i].registerId)}},
-                  context);
-    ExpectColumns(ContractorOf(people, rows[i]), {{"kontrahentue", cases[i].eu}}, context);
-  }
+  ImportAndExpect(records, expected);
 }
 
 TEST_F(Formats12and14, FwvAndFvkTreatSlotThirteenApart) {
@@ -219,47 +211,6 @@ TEST_F(Formats12and14, RrDocumentMovesTheFivePercentSlotIntoTheRrPair) {
   ExpectColumns(rows[0], {{"n5", "50"}, {"v5", "2.5"}, {"n5n", "null"}, {"v5n", "null"}, {"kod_stawki", "5"},
                           {"wartosc_netto", "50"}, {"wartosc_vat", "2.5"}});
   ExpectColumns(rows[1], {{"n5", "null"}, {"v5", "null"}, {"n5n", "50"}, {"v5n", "2.5"}});
-}
-
-TEST_F(Formats12and14, Format12PassesNoPeselAndWritesTheNip) {
-  ASSERT_EQ(Import(Own(12, 1).Set("nip", "123-456-78-90").SetAmount("net0", 10)), 1)
-      << host->ReportText().toStdString();
-  auto row = OnlyEntry();
-  ExpectColumns(row, {{"kontrahent_nip", "123-456-78-90"}});
-  ExpectColumns(ContractorOf(Contractors(), row), {{"pesel", ""}, {"platnik_vat", "0"}});
-}
-
-TEST_F(Formats12and14, Format14WritesTheTaxNumberValueWithItsDashes) {
-  struct Case {
-    int vatPayer;
-    const char* nip;
-    const char* pesel;
-    const char* written;
-  };
-  const std::vector<Case> cases = {
-      {1, "123-456-78-90", "", "N:123-456-78-90"},
-      {0, "555-666-77-88", "80010112345", "P:80010112345"},
-      {0, "111-222", "", "P:"},
-  };
-  std::vector<EntryRecord> records;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EntryRecord r = Own(14, int(i) + 1);
-    r.Set("nip", cases[i].nip).Set("pesel", cases[i].pesel).SetInt("vatPayer", cases[i].vatPayer);
-    r.SetAmount("net0", 10);
-    records.push_back(r);
-  }
-  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
-  auto rows = Entries();
-  auto people = Contractors();
-  ASSERT_EQ(rows.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string context = "case " + std::to_string(i);
-    ExpectColumns(rows[i], {{"kontrahent_nip", cases[i].written}}, context);
-    ExpectColumns(ContractorOf(people, rows[i]),
-                  {{"nip", cases[i].nip}, {"pesel", cases[i].pesel},
-                   {"platnik_vat", QString::number(cases[i].vatPayer)}},
-                  context);
-  }
 }
 
 TEST_F(Formats12and14, DocumentKindZeroIsACorrectionWhenSlotThirteenIsNegative) {

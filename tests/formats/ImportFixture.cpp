@@ -138,3 +138,21 @@ std::map<QString, QString> ContractorOf(const std::vector<std::map<QString, QStr
   ADD_FAILURE() << "no contractor row for the entry";
   return {};
 }
+
+void ImportFixture::ImportAndExpect(const std::vector<EntryRecord>& records, const std::vector<Expected>& expected) {
+  ASSERT_EQ(Import(records), 1) << host->ReportText().toStdString();
+  const auto rows = Entries();
+  const auto people = Contractors();
+  ASSERT_EQ(rows.size(), expected.size()) << host->ReportText().toStdString();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ExpectColumns(rows[i], expected[i].entry, expected[i].context);
+    if (!expected[i].contractor.empty())
+      ExpectColumns(ContractorOf(people, rows[i]), expected[i].contractor, expected[i].context);
+  }
+}
+
+EntryRecord OwnContractor(int format, int key) {
+  EntryRecord r = BaseRecord(format, key);
+  r.Set("name", QStringLiteral("Kontrahent %1").arg(key)).Set("nip", QString::number(5250000000LL + key));
+  return r;
+}

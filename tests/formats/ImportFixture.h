@@ -23,6 +23,8 @@ constexpr int kRegisterVariant5 = 15;
 constexpr int kRegisterMargin = 21;
 constexpr int kCompany = 1;
 
+using Columns = std::vector<std::pair<const char*, QString>>;
+
 class ImportFixture : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -44,6 +46,15 @@ protected:
   // The contractors in key order, the same way.
   std::vector<std::map<QString, QString>> Contractors() const;
 
+  // One record per case, imported as one file; then each case's entry row
+  // and the contractor row it names hold the case's columns.
+  struct Expected {
+    std::string context;
+    Columns entry;
+    Columns contractor;
+  };
+  void ImportAndExpect(const std::vector<EntryRecord>& records, const std::vector<Expected>& expected);
+
   std::unique_ptr<TestLedger> db;
   std::unique_ptr<FakeHost> host;
   std::unique_ptr<TDataM> data;
@@ -56,9 +67,11 @@ private:
 // A record with what every import needs: key, dates in 2024, a document
 // number, a contractor and an amount; ledger column 7 (sales), document kind 1.
 EntryRecord BaseRecord(int format, int key = 1);
+// The same with a contractor of its own, so that each record's EU flag, PESEL
+// and VAT-payer flag reach a contractor row of their own.
+EntryRecord OwnContractor(int format, int key);
 
 // Every listed column holds the listed text; a mismatch names the column.
-using Columns = std::vector<std::pair<const char*, QString>>;
 void ExpectColumns(const std::map<QString, QString>& row, const Columns& expected, const std::string& context = {});
 
 // The contractor row that an entry row names.
