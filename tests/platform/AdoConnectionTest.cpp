@@ -515,6 +515,8 @@ struct PasswordCase {
   const char* password;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.label; }
+
 class AdoPasswordLogin : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(AdoPasswordLogin, ConnectsAsThatOneValue) {

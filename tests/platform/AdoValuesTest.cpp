@@ -58,6 +58,8 @@ struct BadText {
   bool booleanFails;
 };
 
+void PrintTo(const BadText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FieldTextNotANumber : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(FieldTextNotANumber, RaisesEConvertError) {
@@ -285,6 +287,8 @@ struct IniCase {
   ado::EngineSettings::Kind kind;
   const char* driver;
 };
+
+void PrintTo(const IniCase& c, std::ostream* os) { *os << (c.content ? c.content : "(no file)"); }
 
 class EngineIni : public ::testing::TestWithParam<IniCase> {};
 
