@@ -34,7 +34,6 @@ void TLayout11and13::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   e.marginSale = k.GetFloat(620, 12);
   e.marginPurchase = k.GetFloat(608, 12);
   e.correctedDocument = k.GetString(632, 20);
-  k.GetInt(652, 1);
   e.documentSymbol = k.GetString(673, 5);
   const bool type7 = Type7Flag(k);
   if (format_ == 13) {
