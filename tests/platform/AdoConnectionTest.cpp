@@ -262,9 +262,10 @@ TEST(AdoDataSet, WalksRowsAndReadsFieldsByIndexAndName) {
   ds.Connection = c.get();
   ds.SetCommandText(QStringLiteral(
       "select n as Numer, 'w' || n as Tekst, null::integer as Pusty, n * 1.5 as Kwota, "
-      "timestamp '2024-01-31 10:00:00' as Kiedy from generate_series(1, 3) n order by n"));
+      "timestamp '2024-01-31 10:00:00' as Kiedy, 2.5::numeric(19,4) as Ulamek, (n = 2) as Czy "
+      "from generate_series(1, 3) n order by n"));
   ds.Open();
-  EXPECT_EQ(ds.FieldCount(), 5);
+  EXPECT_EQ(ds.FieldCount(), 7);
   EXPECT_EQ(ds.RecordCount(), 3);
   QList<int> seen;
   for (; !ds.Eof(); ds.Next()) seen << ds.FieldByName(QStringLiteral("NUMER")).AsInteger();
@@ -276,7 +277,11 @@ TEST(AdoDataSet, WalksRowsAndReadsFieldsByIndexAndName) {
   EXPECT_TRUE(ds.Fields(2).IsNull());
   EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("kwota")).AsFloat(), 1.5);
   EXPECT_EQ(ds.FieldByName(QStringLiteral("Kiedy")).AsDateTime(), QDateTime(QDate(2024, 1, 31), QTime(10, 0)));
-  EXPECT_THROW(ds.Fields(5), EListError);
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("ulamek")).AsInteger(), 3);
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("ulamek")).AsString(), QStringLiteral("2.5"));
+  EXPECT_FALSE(ds.FieldByName(QStringLiteral("czy")).AsBoolean());
+  EXPECT_THROW(ds.Fields(7), EListError);
+  EXPECT_THROW(ds.Fields(-1), EListError);
   EXPECT_THROW(ds.FieldByName(QStringLiteral("brak")), EDatabaseError);
   ds.Close();
   EXPECT_FALSE(ds.Active());
