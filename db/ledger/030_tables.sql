@@ -153,6 +153,11 @@ create table RV_ZAPIS (
 );
 create index rv_zapis_firma_dokument on RV_ZAPIS (ID_FIRMY, NR_DOKUMENTU);
 create index rv_zapis_firma_data on RV_ZAPIS (ID_FIRMY, DATA_ZAPISU);
+-- The numbering procedure reads the largest number of a year or a month; these
+-- let it find that number without reading the period's entries.
+create index rv_zapis_nr_ksiegi on RV_ZAPIS (ID_FIRMY, date_trunc('year', DATA_ZAPISU), NR_ZAPISU_KSIEGI);
+create index rv_zapis_nr_rejestru on RV_ZAPIS (ID_FIRMY, ID_REJESTRU_VAT, date_trunc('month', MIESIAC_ODLICZENIA_VAT),
+                                               NR_ZAPISU_REJESTRU);
 
 -- A negative id_klasyfikacji names a classification group, a positive one a
 -- classification.

@@ -41,13 +41,12 @@ create or replace function RV_NrKsiegowaniaPobierz(
 $$
   select coalesce((select max(z.NR_ZAPISU_KSIEGI) from RV_ZAPIS z
                     where z.ID_FIRMY = p_firma
-                      and z.DATA_ZAPISU >= date_trunc('year', p_data_zapisu::timestamp)
-                      and z.DATA_ZAPISU < date_trunc('year', p_data_zapisu::timestamp) + interval '1 year'), 0) + 1,
+                      and date_trunc('year', z.DATA_ZAPISU) = date_trunc('year', p_data_zapisu::timestamp)), 0) + 1,
          case when coalesce(p_rejestr, 0) = 0 then 0
               else coalesce((select max(z.NR_ZAPISU_REJESTRU) from RV_ZAPIS z
                               where z.ID_FIRMY = p_firma
                                 and z.ID_REJESTRU_VAT = p_rejestr
-                                and z.MIESIAC_ODLICZENIA_VAT >= date_trunc('month', p_miesiac_vat::timestamp)
-                                and z.MIESIAC_ODLICZENIA_VAT < date_trunc('month', p_miesiac_vat::timestamp) + interval '1 month'), 0) + 1
+                                and date_trunc('month', z.MIESIAC_ODLICZENIA_VAT)
+                                    = date_trunc('month', p_miesiac_vat::timestamp)), 0) + 1
          end
 $$;

@@ -1,5 +1,8 @@
 #include "platform/ado/Ado.h"
 
+#include <QElapsedTimer>
+#include <type_traits>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -292,10 +295,45 @@ namespace {
 const QString kClosed = QStringLiteral("Operation is not allowed when the object is closed.");
 }
 
+namespace {
+
+StatementObserver g_observer;
+
+// Runs one call of a connection, telling the observer when there is one.
+template <typename F>
+auto Observed(const TADOConnection* c, StatementEvent::Kind kind, const QString& sql, F&& call) {
+  if (!g_observer) return call();
+  QElapsedTimer timer;
+  timer.start();
+  bool failed = true;
+  struct Report {
+    const TADOConnection* c;
+    StatementEvent::Kind kind;
+    const QString& sql;
+    QElapsedTimer& timer;
+    bool& failed;
+    ~Report() {
+      if (g_observer) g_observer(StatementEvent{c, kind, sql, timer.nsecsElapsed(), failed});
+    }
+  } report{c, kind, sql, timer, failed};
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    failed = false;
+  } else {
+    auto result = call();
+    failed = false;
+    return result;
+  }
+}
+
+}  // namespace
+
+void SetStatementObserver(StatementObserver observer) { g_observer = std::move(observer); }
+
 void TADOConnection::BeginTrans() {
   if (!Connected()) throw EDatabaseError(kClosed);
   if (inTransaction_) throw EDatabaseError(QStringLiteral("Only one transaction can be active on this session."));
-  engine_->BeginTrans();
+  Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
   inTransaction_ = true;
 }
 
@@ -303,21 +341,21 @@ void TADOConnection::CommitTrans() {
   if (!Connected()) throw EDatabaseError(kClosed);
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  engine_->CommitTrans();
+  Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
 }
 
 void TADOConnection::RollbackTrans() {
   if (!Connected()) throw EDatabaseError(kClosed);
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  engine_->RollbackTrans();
+  Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
 }
 
 bool TADOConnection::InTransaction() const { return inTransaction_; }
 
 TRecordsetPtr TADOConnection::Execute(const QString& sql) {
   if (!Connected()) throw EDatabaseError(kClosed);
-  return engine_->Execute(sql);
+  return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
 }
 
 // ---------------------------------------------------------------------------

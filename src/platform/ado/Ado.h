@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,20 @@ struct EngineSettings {
 // Tests and tools may fix the engine for the process; null resets to the file.
 void OverrideEngineSettings(const EngineSettings* settings);
 EngineSettings CurrentEngineSettings();
+
+// Sees every statement and transaction call of every connection, with the
+// time it took; for the benchmark and for diagnostics. Costs one test per
+// call when no observer is set.
+struct StatementEvent {
+  enum Kind { Execute, Begin, Commit, Rollback };
+  const class TADOConnection* connection;
+  Kind kind;
+  QString sql;  // the statement as the caller gave it (Execute only)
+  qint64 nanoseconds;
+  bool failed;
+};
+using StatementObserver = std::function<void(const StatementEvent&)>;
+void SetStatementObserver(StatementObserver observer);
 
 class TADOConnection {
 public:

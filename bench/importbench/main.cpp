@@ -1,0 +1,351 @@
+// Import benchmark: imports generated entry files through the file loop in
+// one transaction with a quiet scripted wizard, records the exact statements
+// of that run, replays them on a fresh ledger database through the same
+// database layer, and prints throughput of both, their ratio, peak memory and
+// the share of time per statement kind. Each measurement runs in a child
+// process of its own so that its peak memory is its own.
+//
+//   importbench [--records N] [--formats 0,11] [--sweep]
+//
+// Uses a running stand-in (LEDGER_SOCKET, LEDGER_PORT) or starts one.
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sys/resource.h>
+
+#include "core/Data.h"
+#include "fixtures/EntryFileWriter.h"
+#include "fixtures/FakeHost.h"
+#include "fixtures/TestLedger.h"
+#include "import/Convert.h"
+#include "import/ImportRun.h"
+
+namespace {
+
+QTextStream out(stdout);
+
+// --- generated entry files -------------------------------------------------
+
+const char* const kText[] = {"number", "docNumber"};
+
+EntryRecord MakeRecord(int format, int i, int contractors) {
+  EntryRecord r(format);
+  const bool family = format >= 11;
+  const int c = i % contractors;
+  const QDate day = QDate(2024, 1, 1).addDays(i % 360);
+  // Every 97th record repeats the document of the record one contractor cycle
+  // earlier (same contractor, same year), so the duplicate question is asked
+  // and answered yes.
+  const int doc = (i % 97 == 96 && i >= contractors) ? i - contractors : i;
+  r.SetInt("key", i + 1);
+  r.SetDate("entryDate", day);
+  r.SetDate("receiptDate", day);
+  r.SetDate("issueDate", day);
+  r.Set(family ? kText[0] : kText[1], QStringLiteral("FV/%1/2024").arg(doc));
+  r.Set("name", QStringLiteral("Kontrahent %1 Sp. z o.o.").arg(c));
+  r.Set("address", QStringLiteral("00-%1 Warszawa, ul. Długa %2").arg(100 + c % 900).arg(c % 50 + 1));
+  r.Set("description", QStringLiteral("Sprzedaż towarów"));
+  r.SetInt("column", 7);
+  r.SetAmount("amount", 123.0 + i % 100);
+  r.Set("remarks", QStringLiteral("uwagi"));
+  r.SetInt(family ? "kind" : "docKind", 1);
+  r.Set("nip", QStringLiteral("%1").arg(5260000000LL + c));
+  r.SetInt("deduction", 1);
+  r.SetAmount("net0", 100.0 + i % 100);
+  r.SetAmount("vat0", 23.0);
+  if (format == 11) {
+    r.SetDate("incomeDate", day);
+    r.SetDate("paymentDate", day.addDays(14));
+  }
+  return r;
+}
+
+QString WriteEntryFile(const QString& dir, int format, int records) {
+  const int contractors = 300;
+  std::vector<EntryRecord> recs;
+  recs.reserve(static_cast<size_t>(records));
+  for (int i = 0; i < records; ++i) recs.push_back(MakeRecord(format, i, contractors));
+  QString path = QStringLiteral("%1/bench_%2_%3.rvm").arg(dir).arg(format).arg(records);
+  WriteFileBytes(path, BuildEntryFile(recs));
+  return path;
+}
+
+// --- recording and replay ----------------------------------------------------
+
+struct Recorded {
+  qint8 role;  // 0 main, 1 integrated, 2 counters, 3 browse
+  qint8 kind;  // ado::StatementEvent::Kind
+  QString sql;
+};
+
+QString KindOf(const QString& sql) {
+  static const std::vector<std::pair<const char*, const char*>> kinds = {
+      {"select id,nazwa from RV_rejestr_vat", "register query"},
+      {"select RV_ID_RODZAJU FROM FIRMA", "register query"},
+      {"RV_NrKsiegowaniaPobierz", "numbering"},
+      {"select id_kontrahenta from kontrahent", "contractor lookups"},
+      {"RV_V_kontrahent", "contractor lookups"},
+      {"RV_Max", "counter"},
+      {"select top 1 ID from rv_zapis", "duplicate check"},
+      {"insert into rv_zapis", "insert"},
+      {"insert into rv_klasyfikacja_zapisu", "classification"},
+      {"select RV_SPOSOB_KSIEGOWANIA_MARZY", "margin method"},
+  };
+  for (const auto& [prefix, kind] : kinds)
+    if (sql.contains(QLatin1String(prefix), Qt::CaseInsensitive)) return QString::fromLatin1(kind);
+  return QStringLiteral("other");
+}
+
+long PeakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void LoadSampleLedger(const TestLedger& db) {
+  QFile f(QStringLiteral(LEDGER_SOURCE_DIR "/db/demo.sql"));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("db/demo.sql missing");
+  db.Exec(QString::fromUtf8(f.readAll()));
+}
+
+// One measurement: import, then replay; prints one line of key=value pairs.
+int RunChild(int format, int records) {
+  QTemporaryDir dir;
+  const QString file = WriteEntryFile(dir.path(), format, records);
+  const qint64 fileBytes = QFileInfo(file).size();
+
+  TestLedger importDb(QStringLiteral("bench_import"));
+  LoadSampleLedger(importDb);
+  TestLedger replayDb(QStringLiteral("bench_replay"));
+  LoadSampleLedger(replayDb);
+
+  FakeHost host;
+  host.entryFilePath = file;
+  TDataM dm;
+  DataM = &dm;
+  dm.UseGivenConnectionString = true;
+  dm.ConnectionStringParam = importDb.ConnectionString();
+  if (!dm.Connect(QString(), importDb.Name())) throw std::runtime_error("cannot connect");
+  EnsureCountryAndCurrency();
+
+  // The statements go to a file as they run, so that recording adds no memory.
+  QFile log(dir.filePath(QStringLiteral("statements.bin")));
+  log.open(QIODevice::WriteOnly);
+  QDataStream logOut(&log);
+  std::map<QString, qint64> nanosByKind;
+  std::map<QString, qint64> callsByKind;
+  qint64 statementNanos = 0, statements = 0;
+  const ado::TADOConnection* roles[] = {&dm.ADOConnection, &dm.IntegratedConnection, &dm.MaxValuesConnection,
+                                        &dm.BrowseConnection};
+  ado::SetStatementObserver([&](const ado::StatementEvent& ev) {
+    qint8 role = -1;
+    for (qint8 r = 0; r < 4; ++r)
+      if (roles[r] == ev.connection) role = r;
+    logOut << role << qint8(ev.kind) << ev.sql;
+    const QString kind = ev.kind == ado::StatementEvent::Execute ? KindOf(ev.sql)
+                         : role == 2                              ? QStringLiteral("counter")
+                                                                  : QStringLiteral("transaction");
+    nanosByKind[kind] += ev.nanoseconds;
+    ++callsByKind[kind];
+    statementNanos += ev.nanoseconds;
+    ++statements;
+  });
+
+  QElapsedTimer t;
+  t.start();
+  const bool committed = RunEntryImport(1, file);
+  const qint64 importNanos = t.nsecsElapsed();
+  ado::SetStatementObserver(nullptr);
+  log.close();
+  const long importRssKb = PeakRssKb();
+  if (!committed) throw std::runtime_error("the import was rolled back:\n" + host.ReportText().toStdString());
+  const int imported = importDb.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and "
+                                                      "nr_dokumentu like 'FV/%/2024'"))
+                           .toInt();
+
+  // Replay on a fresh database with nothing around it.
+  ado::TADOConnection replay[4];
+  for (auto& c : replay) {
+    c.ConnectionString = replayDb.ConnectionString();
+    c.Open();
+  }
+  QFile in(log.fileName());
+  in.open(QIODevice::ReadOnly);
+  QDataStream logIn(&in);
+  qint8 role, kind;
+  QString sql;
+  t.restart();
+  while (!logIn.atEnd()) {
+    logIn >> role >> kind >> sql;
+    if (role < 0) continue;
+    ado::TADOConnection& c = replay[role];
+    switch (kind) {
+      case ado::StatementEvent::Begin: c.BeginTrans(); break;
+      case ado::StatementEvent::Commit: c.CommitTrans(); break;
+      case ado::StatementEvent::Rollback: c.RollbackTrans(); break;
+      default:
+        try {
+          c.Execute(sql);
+        } catch (const ado::EDatabaseError&) {
+          // The import met the same errors (guarded counter calls).
+        }
+    }
+  }
+  const qint64 replayNanos = t.nsecsElapsed();
+  const int replayed =
+      replayDb.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and nr_dokumentu like 'FV/%/2024'"))
+          .toInt();
+
+  const double importRate = imported / (importNanos / 1e9);
+  const double replayRate = replayed / (replayNanos / 1e9);
+  out << "format=" << format << " records=" << records << " bytes=" << fileBytes << " imported=" << imported
+      << " replayed=" << replayed << " statements=" << statements
+      << " import_rps=" << QString::number(importRate, 'f', 1) << " replay_rps=" << QString::number(replayRate, 'f', 1)
+      << " ratio=" << QString::number(importRate / replayRate, 'f', 3) << " peak_rss_kb=" << importRssKb
+      << " engine_share=" << QString::number(100.0 * (importNanos - statementNanos) / importNanos, 'f', 1);
+  for (const auto& [k, ns] : nanosByKind)
+    out << " share[" << QString(k).replace(QLatin1Char(' '), QLatin1Char('_')) << "]="
+        << QString::number(100.0 * ns / importNanos, 'f', 1) << "%/"
+        << QString::number(ns / 1000.0 / std::max<qint64>(1, callsByKind[k]), 'f', 0) << "us";
+  out << "\n";
+  out.flush();
+  DataM = nullptr;
+  return 0;
+}
+
+// Round-trip costs of the layer against the driver underneath, for telling
+// the layer's own cost apart from the server's.
+int RunMicro() {
+  TestLedger db(QStringLiteral("bench_micro"));
+  const int n = 2000;
+  auto perCall = [&](const char* what, const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i) f();
+    out << what << ": " << QString::number(t.nsecsElapsed() / 1000.0 / n, 'f', 1) << " us\n";
+    out.flush();
+  };
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("micro-raw"));
+    const StandIn s = StandIn::Get();
+    raw.setHostName(s.socketDir);
+    raw.setPort(s.port);
+    raw.setDatabaseName(db.Name());
+    raw.open();
+    perCall("driver select 1", [&] {
+      QSqlQuery q(raw);
+      q.exec(QStringLiteral("select 1"));
+      q.next();
+    });
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("micro-raw"));
+  ado::TADOConnection c;
+  c.ConnectionString = db.ConnectionString();
+  c.Open();
+  perCall("layer select 1", [&] { c.Execute(QStringLiteral("select 1")); });
+  c.BeginTrans();
+  perCall("layer select 1 in a transaction", [&] { c.Execute(QStringLiteral("select 1")); });
+  perCall("layer margin query in a transaction", [&] {
+    c.Execute(QStringLiteral("select RV_SPOSOB_KSIEGOWANIA_MARZY from FIRMA with (nolock) where ID_FIRMY=1"));
+  });
+  int k = 0;
+  perCall("layer insert in a transaction", [&] {
+    c.Execute(QStringLiteral("insert into rv_klasyfikacja_zapisu (id, id_klasyfikacji) values (%1, 1)").arg(++k));
+  });
+  perCall("layer margin query after 2000 inserts", [&] {
+    c.Execute(QStringLiteral("select RV_SPOSOB_KSIEGOWANIA_MARZY from FIRMA with (nolock) where ID_FIRMY=1"));
+  });
+  c.RollbackTrans();
+  return 0;
+}
+
+struct StandInProcess {
+  QString dir;
+  bool started = false;
+  void Ensure() {
+    if (!qEnvironmentVariableIsEmpty("LEDGER_SOCKET")) return;
+    static QTemporaryDir tmp;
+    // The server may run as another user, who must reach the directory.
+    QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ReadOther | QFile::ExeOther |
+                                          QFile::ReadGroup | QFile::ExeGroup);
+    dir = tmp.path() + QStringLiteral("/ledger");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("bash"), {QStringLiteral(LEDGER_SOURCE_DIR "/scripts/ledger-server.sh"),
+                                     QStringLiteral("start"), dir});
+    p.waitForFinished(120000);
+    if (p.exitCode() != 0) throw std::runtime_error("cannot start the stand-in ledger");
+    QFile env(dir + QStringLiteral("/env"));
+    env.open(QIODevice::ReadOnly);
+    for (QString line : QString::fromUtf8(env.readAll()).split(QRegularExpression(QStringLiteral("[\\s]+")))) {
+      if (line == QLatin1String("export")) continue;
+      int eq = line.indexOf(QLatin1Char('='));
+      if (eq > 0) qputenv(line.left(eq).toUtf8(), line.mid(eq + 1).remove(QLatin1Char('"')).toUtf8());
+    }
+    started = true;
+  }
+  ~StandInProcess() {
+    if (!started) return;
+    QProcess::execute(QStringLiteral("bash"),
+                      {QStringLiteral(LEDGER_SOURCE_DIR "/scripts/ledger-server.sh"), QStringLiteral("stop"), dir});
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments();
+  auto option = [&](const QString& name, const QString& def) {
+    int i = static_cast<int>(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
+  };
+  try {
+    if (args.contains(QStringLiteral("--micro-child"))) return RunMicro();
+    if (args.contains(QStringLiteral("--child")))
+      return RunChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
+                      option(QStringLiteral("--records"), QStringLiteral("20000")).toInt());
+
+    StandInProcess server;
+    server.Ensure();
+    if (args.contains(QStringLiteral("--micro"))) {
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedChannels);
+      child.start(app.applicationFilePath(), {QStringLiteral("--micro-child")});
+      child.waitForFinished(-1);
+      return child.exitCode();
+    }
+    QList<int> sizes;
+    if (args.contains(QStringLiteral("--sweep")))
+      sizes = {2000, 20000, 100000};
+    else
+      sizes = {option(QStringLiteral("--records"), QStringLiteral("20000")).toInt()};
+    const QStringList formats = option(QStringLiteral("--formats"), QStringLiteral("0,11")).split(QLatin1Char(','));
+    int rc = 0;
+    for (const QString& f : formats) {
+      for (int n : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--format"), f,
+                                                QStringLiteral("--records"), QString::number(n)});
+        child.waitForFinished(-1);
+        if (child.exitCode() != 0) rc = 1;
+      }
+    }
+    return rc;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "importbench: %s\n", e.what());
+    return 1;
+  }
+}
