@@ -58,7 +58,167 @@ TKontrahent::~TKontrahent() = default;
 
 void TKontrahent::Reset() { ContractorCache.clear(); }
 
-int TKontrahent::ConvertRecord(QString&, QString&) { return 0; }
+// One record of the DOS contractor table. Records of employees (P) and
+// shareholders (W) would be linked through the list of the DOS employee and
+// shareholder converter, which this system does not have; they pass as 0.
+int TKontrahent::ConvertRecord(QString& sourceKey, QString& newKey) {
+  sourceKey = QString::number(GetInt(1, 8));
+  const QString type = GetString(9, 1);
+  const QString postal = GetString(10, 6);
+  const QString town = GetString(16, 15);
+  const QString name = GetString(31, 70);
+  const QString shortName = GetString(31, 50);
+  const QString street = GetString(101, 30);
+  const QString phone = GetString(131, 30);
+  const QString bankName = GetString(161, 30);
+  const QString account = GetString(191, 30);
+  GetInt(236, 9);
+  const QString nip = GetString(245, 13);
+  const QString digits = NipDigits(nip);
+
+  if (type != QLatin1String("O") && type != QLatin1String("D") && type != QLatin1String("I")) return 0;
+
+  const QString remark = phone.isEmpty() ? QString() : QStringLiteral("Telefon ") + phone;
+  int key = FindOrAdd(name, QString(), nip, QString(), false, true, QString(), 0);
+  if (key == -1) {
+    const QString q = QStringLiteral("','");
+    const QString values = QString::number(FirmID) + QStringLiteral(",'") + Lit(shortName) + q + Lit(name) + q +
+                           Lit(nip) + q + Lit(postal) + q + Lit(town) + q + Lit(street) + q + Lit(remark) + q +
+                           Lit(digits) + q + Lit(DataM->CountrySymbol) + QStringLiteral("',") +
+                           QString::number(type == QLatin1String("O") ? 1 : 0) + QStringLiteral(",") +
+                           QString::number(type == QLatin1String("D") ? 1 : 0) + QStringLiteral(",") +
+                           QString::number(nip.isEmpty() ? 0 : 1);
+    key = DataM->InsertRecord(4,
+                              QStringLiteral("id_firmy, NAZWA, NAZWA_PELNA, NIP, KOD_POCZTOWY, MIEJSCOWOSC, "
+                                             "ULICA_LOKAL,UWAGI, NIPl, SYM_KRAJU, ODBIORCA, DOSTAWCA, PLATNIK_VAT"),
+                              values);
+    if (key == -1) {
+      ReportError(QStringLiteral("Błąd dodawania kontrahenta ") + name);
+      newKey = QStringLiteral("-1");
+      return -1;
+    }
+    ContractorCache.push_back(std::make_unique<TKontrahentLink>(name, digits, key));
+  }
+  newKey = QString::number(key);
+  const int accountId = FindOrAddBankAccount(42, key, account, bankName);
+  ExecSQL(&DataM->IntegratedCommand, QStringLiteral("update kontrahent set id_rachunku=") +
+                                         QString::number(accountId < 0 ? 0 : accountId) +
+                                         QStringLiteral(" where ID_kontrahenta=") + QString::number(key) +
+                                         QStringLiteral(" and id_rachunku < 1"));
+  return key;
+}
+
+int TKontrahent::AddBank(const QString& number, const QString& name) {
+  if (number.isEmpty()) return 0;
+  const int id = DataM->InsertRecord(2, QStringLiteral("nazwa, numer_banku"),
+                                     QStringLiteral("'") + Lit(name) + QStringLiteral("','") + Lit(number) +
+                                         QStringLiteral("'"));
+  if (id == -1) {
+    ReportError(QStringLiteral("Błąd dodawania banku ") + name);
+    return -1;
+  }
+  return id;
+}
+
+namespace {
+
+struct AccountOwner {
+  int kind;
+  const char* table;
+  const char* ownerColumn;
+  const char* parameter;
+  const char* statement;
+};
+
+const AccountOwner kAccountOwners[] = {
+    {41, "rachunek_firmy", "id_firmy", "parID_Firmy",
+     "insert into rachunek_firmy (ID_FIRMY, ID_BANKU, SYM_WALUTY, NUMER_RACHUNKU, AKTYWNY, KOD_RACHUNKU, NAZWA,LK) "
+     "values( :parID_Firmy, :parID_Banku, :parSym_Waluty, :parNumer_rachunku, 1, 0, :parNazwa, :parLK) select "
+     "@@identity"},
+    {42, "rachunek_kontrahenta", "id_kontrahenta", "parID_Kontrahenta",
+     "insert into rachunek_kontrahenta (ID_KONTRAHENTA, ID_BANKU, SYM_WALUTY, NUMER_RACHUNKU, AKTYWNY, NAZWA,LK) "
+     "values( :parID_Kontrahenta, :parID_Banku, :parSym_Waluty, :parNumer_rachunku, 1, :parNazwa, :parLK) select "
+     "@@identity"},
+    {43, "rv_rachunek_udzialowca", "id_udzialowca", "parID_Udzialowca",
+     "insert into rv_rachunek_udzialowca (ID_UDZIALOWCA, ID_BANKU, SYM_WALUTY, NUMER_RACHUNKU, AKTYWNY, KOD_RACHUNKU, "
+     "NAZWA,LK) values( :parID_Udzialowca, :parID_Banku, :parSym_Waluty, :parNumer_rachunku, 1, 0, :parNazwa, "
+     ":parLK) select @@identity"},
+    {44, "rachunek_urzedu", "id_urzedu", "parID_Urzedu",
+     "insert into rachunek_urzedu (ID_URZEDU, ID_BANKU, SYM_WALUTY, NUMER_RACHUNKU, AKTYWNY, NAZWA,LK) values( "
+     ":parID_Urzedu, :parID_Banku, :parSym_Waluty, :parNumer_rachunku, 1, :parNazwa, :parLK) select @@identity"},
+    {46, "rachunek_pracownika", "id_pracownika", "parID_Pracownika",
+     "insert into rachunek_pracownika (ID_PRACOWNIKA, ID_BANKU, SYM_WALUTY, NUMER_RACHUNKU, AKTYWNY, NAZWA,LK) "
+     "values( :parID_Pracownika, :parID_Banku, :parSym_Waluty, :parNumer_rachunku, 1, :parNazwa, :parLK) select "
+     "@@identity"},
+};
+
+}  // namespace
+
+int TKontrahent::FindOrAddBankAccount(int ownerKind, int ownerId, QString account, const QString& bankName) {
+  if (account.isEmpty()) return 0;
+
+  // 1-based positions of the first and second characters that are not digits.
+  qsizetype c = 0, s = 0;
+  for (qsizetype i = 0; i < account.size(); ++i) {
+    if (IsDigit(account[i])) continue;
+    if (c == 0) {
+      c = i + 1;
+    } else {
+      s = i + 1;
+      break;
+    }
+  }
+  QString lk, bankNumber;
+  if (c == 3) {
+    lk = account.left(2);
+    if (s - c > 8) bankNumber = account.mid(3, 8);
+    account = account.mid(3);
+  } else if (c == 11) {
+    lk = account.left(2);
+    bankNumber = account.mid(2, 8);
+    account = account.mid(2);
+  } else if (c > 0 && c < 10) {
+    bankNumber = account.left(c - 1);
+  } else if (c >= 10) {
+    bankNumber = account.left(8);
+    account = account.left(8) + QLatin1Char('-') + account.mid(8);
+  }
+
+  const AccountOwner* owner = nullptr;
+  for (const AccountOwner& o : kAccountOwners)
+    if (o.kind == ownerKind) owner = &o;
+  // No statement for any other owner kind: nothing can be written.
+  if (!owner) return -1;
+
+  ado::TADODataSet& ds = DataM->IntegratedInsertDS;
+  ds.Close();
+  ds.SetCommandText(QString::fromLatin1(owner->statement));
+  ds.Parameters.ParamByName(QString::fromLatin1(owner->parameter)).Value = ownerId;
+
+  int found = 0;
+  if (OpenQuery(&DataM->IntegratedCommand,
+                QStringLiteral("select id_rachunku from ") + QLatin1String(owner->table) + QStringLiteral(" where ") +
+                    QLatin1String(owner->ownerColumn) + QStringLiteral(" = ") + QString::number(ownerId) +
+                    QStringLiteral(" and numer_rachunku = '") + Lit(account) + QStringLiteral("'"),
+                QStringLiteral("i"), &found))
+    return found;
+
+  int bank = 0;
+  if (!OpenQuery(&DataM->IntegratedCommand,
+                 QStringLiteral("select id_banku from banki where numer_banku = '") + Lit(bankNumber) +
+                     QStringLiteral("'"),
+                 QStringLiteral("i"), &bank)) {
+    bank = AddBank(bankNumber, bankName);
+    if (bank == -1) return -1;
+  }
+
+  ds.Parameters.ParamByName(QStringLiteral("parID_Banku")).Value = bank;
+  ds.Parameters.ParamByName(QStringLiteral("parSym_Waluty")).Value = DataM->CurrencySymbol;
+  ds.Parameters.ParamByName(QStringLiteral("parNumer_rachunku")).Value = account;
+  ds.Parameters.ParamByName(QStringLiteral("parNazwa")).Value = QString();
+  ds.Parameters.ParamByName(QStringLiteral("parLK")).Value = lk;
+  return DataM->ExecInsertDataSet(ds, QStringLiteral("rachunku ") + account);
+}
 
 QString TKontrahent::NipDigits(const QString& nip) {
   QString digits;

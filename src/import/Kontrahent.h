@@ -29,6 +29,11 @@ public:
   int FindOrAdd(const QString& name, const QString& address, const QString& nip, QString countryCode, bool isEu,
                 bool askUser, const QString& pesel, int vatPayer);
 
+  // Banks and bank accounts (owner kinds: 41 company, 42 contractor, 43
+  // shareholder, 44 tax office, 46 employee).
+  int AddBank(const QString& number, const QString& name);
+  int FindOrAddBankAccount(int ownerKind, int ownerId, QString account, const QString& bankName);
+
   static QString NipDigits(const QString& nip);
   static void SplitAddress(const QString& address, QString& postalCode, QString& town, QString& street);
 

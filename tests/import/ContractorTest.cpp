@@ -262,3 +262,94 @@ TEST_F(ContractorTest, FailedInsertIsReportedAndNotCached) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record of the DOS contractor table: 258 characters and CR LF.
+QString DosRecord(int key, const QString& type, const QString& name, const QString& account,
+                  const QString& nip = QString(), const QString& phone = QString()) {
+  QString r(258, QLatin1Char(' '));
+  auto put = [&r](int pos, const QString& text) { r.replace(pos - 1, text.size(), text); };
+  put(1, QString::number(key).rightJustified(8, QLatin1Char(' ')));
+  put(9, type);
+  put(10, QStringLiteral("00-950"));
+  put(16, QStringLiteral("Warszawa"));
+  put(31, name);
+  put(101, QStringLiteral("ul. Długa 5"));
+  put(131, phone);
+  put(161, QStringLiteral("Bank Polski"));
+  put(191, account);
+  put(245, nip);
+  return r + QStringLiteral("\r\n");
+}
+
+TEST_F(ContractorTest, BankAccountNumberIsSplit) {
+  struct Case {
+    const char* account;
+    const char* stored;
+    const char* lk;
+    const char* bank;  // numer_banku of the account's bank (null: no bank row)
+  } cases[] = {
+      {"12-10201026-0000123456789", "10201026-0000123456789", "12", "10201026"},
+      {"123456789012-555", "12345678-9012-555", "", "12345678"},
+      {"1234567890-555", "34567890-555", "12", "34567890"},
+      {"1020-55", "1020-55", "", "1020"},
+      {"12345678901234567890", "12345678901234567890", "", ""},
+  };
+  int owner = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    ++owner;
+    const int id = k.FindOrAddBankAccount(42, owner, QString::fromLatin1(c.account), QStringLiteral("Bank A"));
+    ASSERT_GT(id, 0);
+    const auto rows = s->db.Rows(QStringLiteral("select r.numer_rachunku::text, coalesce(r.lk::text, ''), "
+                                                "coalesce(b.numer_banku::text, ''), r.sym_waluty::text, r.aktywny "
+                                                "from rachunek_kontrahenta r left join banki b on b.id_banku = "
+                                                "r.id_banku where r.id_rachunku = %1 and r.id_kontrahenta = %2")
+                                     .arg(id)
+                                     .arg(owner));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QString::fromLatin1(c.stored));
+    EXPECT_EQ(rows[0][1].toString(), QString::fromLatin1(c.lk));
+    EXPECT_EQ(rows[0][2].toString(), QString::fromLatin1(c.bank));
+    EXPECT_EQ(rows[0][3].toString(), QStringLiteral("PLN"));
+    EXPECT_EQ(rows[0][4].toInt(), 1);
+  }
+}
+
+TEST_F(ContractorTest, BankAccountIsFoundTheSecondTime) {
+  const int first = k.FindOrAddBankAccount(46, 3, QStringLiteral("12-10201026-0000123456789"), QStringLiteral("B"));
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(k.FindOrAddBankAccount(46, 3, QStringLiteral("12-10201026-0000123456789"), QStringLiteral("B")), first);
+  EXPECT_EQ(s->db.Scalar(QStringLiteral("select count(*) from rachunek_pracownika")).toInt(), 1);
+  EXPECT_EQ(s->db.Scalar(QStringLiteral("select count(*) from banki")).toInt(), 1);
+  EXPECT_EQ(k.FindOrAddBankAccount(46, 3, QString(), QStringLiteral("B")), 0);
+  EXPECT_EQ(k.AddBank(QString(), QStringLiteral("B")), 0);
+}
+
+TEST_F(ContractorTest, DosContractorRecords) {
+  s->host.alwaysAddNew = true;
+  QString sourceKey, newKey = QStringLiteral("keep");
+
+  k.Record = DosRecord(17, QStringLiteral("X"), QStringLiteral("Nikt"), QStringLiteral("12-10201026-0001"));
+  EXPECT_EQ(k.ConvertRecord(sourceKey, newKey), 0);
+  EXPECT_EQ(sourceKey, QStringLiteral("17"));
+  EXPECT_EQ(newKey, QStringLiteral("keep"));
+
+  k.Record = DosRecord(18, QStringLiteral("O"), QStringLiteral("Odbiorca SA"), QStringLiteral("12-10201026-0001"),
+                       QStringLiteral("725-000-00-01"), QStringLiteral("22 123"));
+  const int id = k.ConvertRecord(sourceKey, newKey);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(newKey, QString::number(id));
+  const int account = s->db.Scalar(QStringLiteral("select id_rachunku from kontrahent where id_kontrahenta = %1").arg(id)).toInt();
+  EXPECT_GT(account, 0);
+  EXPECT_EQ(s->db.Scalar(QStringLiteral("select id_kontrahenta from rachunek_kontrahenta where id_rachunku = %1").arg(account)).toInt(), id);
+
+  k.Record = DosRecord(19, QStringLiteral("D"), QStringLiteral("Dostawca"), QString());
+  const int id2 = k.ConvertRecord(sourceKey, newKey);
+  ASSERT_GT(id2, 0);
+  EXPECT_EQ(s->db.Scalar(QStringLiteral("select id_rachunku from kontrahent where id_kontrahenta = %1").arg(id2)).toInt(), 0);
+  EXPECT_EQ(s->db.Scalar(QStringLiteral("select count(*) from rachunek_kontrahenta")).toInt(), 1);
+}
+
+}  // namespace
