@@ -225,8 +225,12 @@ create table rachunek_pracownika (
   LK              citext
 );
 
--- Server-side key counters: value is the largest key handed out so far.
-create table RV_MaxValues (
-  id    integer primary key,
-  value integer not null
+-- Server-side key counters. Each counter is a sequence, because an import
+-- keeps its transaction open for the whole file: a counter row updated once
+-- per entry would pile up row versions that nothing may remove until the
+-- import ends, and every call would read them all. RV_MaxValues (050) shows
+-- the counters as rows.
+create table rv_counter (
+  id  integer primary key,
+  seq regclass not null
 );

@@ -1,29 +1,61 @@
--- The key counter. Returns the counter's current value and advances it in one
--- statement, so two sessions never get the same value; the caller's key is
--- the value plus one. A counter without a row starts at the largest key of
--- the table it numbers, so that keys of rows already present are not reused.
-create or replace function RV_Max(counter integer) returns table (value integer)
+-- The sequence of a counter, made on first use. A new counter starts at the
+-- largest key of the table it numbers, so that keys of rows already present
+-- are not handed out again.
+create or replace function rv_counter_seq(counter integer, initial integer default null) returns regclass
   language plpgsql volatile as
 $$
 declare
-  current_value integer;
+  s regclass;
   seed integer;
 begin
-  update RV_MaxValues m set value = m.value + 1 where m.id = counter
-    returning m.value - 1 into current_value;
-  if not found then
-    seed := case counter
-              when 8 then (select max(z.ID) from RV_ZAPIS z)
-              when 10 then (select max(k.ID) from RV_klasyfikacja k)
-              when 11 then (select max(g.ID) from rv_grupa_klasyfikacji g)
-            end;
-    insert into RV_MaxValues as m (id, value) values (counter, coalesce(seed, 0) + 1)
-      on conflict (id) do update set value = m.value + 1
-      returning m.value - 1 into current_value;
+  select c.seq into s from rv_counter c where c.id = counter;
+  if s is not null then
+    return s;
   end if;
-  return query select current_value;
+  perform pg_advisory_xact_lock(711, counter);
+  select c.seq into s from rv_counter c where c.id = counter;
+  if s is not null then
+    return s;
+  end if;
+  seed := coalesce(initial, case counter
+                              when 8 then (select max(z.ID) from RV_ZAPIS z)
+                              when 10 then (select max(k.ID) from RV_klasyfikacja k)
+                              when 11 then (select max(g.ID) from rv_grupa_klasyfikacji g)
+                            end, 0);
+  execute format('create sequence %I as integer minvalue %s start %s', 'rv_max_' || counter, -2147483648, seed);
+  s := ('rv_max_' || counter)::regclass;
+  perform setval(s, seed, true);
+  insert into rv_counter (id, seq) values (counter, s);
+  return s;
 end
 $$;
+
+-- The key counter: returns the counter's current value and advances it; the
+-- caller's new key is the value plus one. Sequences are never rolled back, so
+-- a value once taken stays taken, and two sessions never get the same one.
+create or replace function RV_Max(counter integer) returns table (value integer)
+  language sql volatile as
+$$
+  select (nextval(rv_counter_seq(counter)) - 1)::integer
+$$;
+
+-- The counters as rows: value is the largest key handed out so far. Writing a
+-- row sets the counter.
+create view RV_MaxValues as
+  select c.id, coalesce(s.last_value, s.start_value)::integer as value
+    from rv_counter c join pg_sequences s on s.schemaname = current_schema() and s.sequencename = 'rv_max_' || c.id;
+
+create or replace function rv_maxvalues_write() returns trigger
+  language plpgsql as
+$$
+begin
+  perform setval(rv_counter_seq(new.id, new.value), new.value, true);
+  return new;
+end
+$$;
+
+create trigger rv_maxvalues_write instead of insert or update on RV_MaxValues
+  for each row execute function rv_maxvalues_write();
 
 -- Ledger and register numbers of a new entry. Reads RV_ZAPIS in the caller's
 -- transaction, so entries written earlier in the same import count.
