@@ -143,29 +143,27 @@ int RunChild(int format, int records) {
   QFile log(dir.filePath(QStringLiteral("statements.bin")));
   log.open(QIODevice::WriteOnly);
   QDataStream logOut(&log);
-  std::map<QString, qint64> nanosByKind;
-  std::map<QString, qint64> callsByKind;
-  qint64 statementNanos = 0, statements = 0;
+  // The observer only logs; its own time is measured and taken off the
+  // import's, so that recording does not count as the engine's work.
+  qint64 statementNanos = 0, statements = 0, observerNanos = 0;
+  QElapsedTimer observerClock;
   const ado::TADOConnection* roles[] = {&dm.ADOConnection, &dm.IntegratedConnection, &dm.MaxValuesConnection,
                                         &dm.BrowseConnection};
   ado::SetStatementObserver([&](const ado::StatementEvent& ev) {
+    observerClock.start();
     qint8 role = -1;
     for (qint8 r = 0; r < 4; ++r)
       if (roles[r] == ev.connection) role = r;
-    logOut << role << qint8(ev.kind) << ev.sql;
-    const QString kind = ev.kind == ado::StatementEvent::Execute ? KindOf(ev.sql)
-                         : role == 2                              ? QStringLiteral("counter")
-                                                                  : QStringLiteral("transaction");
-    nanosByKind[kind] += ev.nanoseconds;
-    ++callsByKind[kind];
+    logOut << role << qint8(ev.kind) << ev.sql << ev.nanoseconds;
     statementNanos += ev.nanoseconds;
     ++statements;
+    observerNanos += observerClock.nsecsElapsed();
   });
 
   QElapsedTimer t;
   t.start();
   const bool committed = RunEntryImport(1, file);
-  const qint64 importNanos = t.nsecsElapsed();
+  const qint64 importNanos = t.nsecsElapsed() - observerNanos;
   ado::SetStatementObserver(nullptr);
   log.close();
   const long importRssKb = PeakRssKb();
@@ -185,9 +183,19 @@ int RunChild(int format, int records) {
   QDataStream logIn(&in);
   qint8 role, kind;
   QString sql;
-  t.restart();
+  qint64 nanos;
+  std::map<QString, qint64> nanosByKind;
+  std::map<QString, qint64> callsByKind;
+  qint64 replayNanos = 0;
+  std::map<QString, qint64> replayNanosByKind;
   while (!logIn.atEnd()) {
-    logIn >> role >> kind >> sql;
+    logIn >> role >> kind >> sql >> nanos;
+    const QString what = kind == ado::StatementEvent::Execute ? KindOf(sql)
+                         : role == 2                          ? QStringLiteral("counter")
+                                                              : QStringLiteral("transaction");
+    nanosByKind[what] += nanos;
+    ++callsByKind[what];
+    t.restart();
     if (role < 0) continue;
     ado::TADOConnection& c = replay[role];
     switch (kind) {
@@ -201,8 +209,10 @@ int RunChild(int format, int records) {
           // The import met the same errors (guarded counter calls).
         }
     }
+    const qint64 spent = t.nsecsElapsed();
+    replayNanos += spent;
+    replayNanosByKind[what] += spent;
   }
-  const qint64 replayNanos = t.nsecsElapsed();
   const int replayed =
       replayDb.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and nr_dokumentu like 'FV/%/2024'"))
           .toInt();
@@ -217,7 +227,8 @@ int RunChild(int format, int records) {
   for (const auto& [k, ns] : nanosByKind)
     out << " share[" << QString(k).replace(QLatin1Char(' '), QLatin1Char('_')) << "]="
         << QString::number(100.0 * ns / importNanos, 'f', 1) << "%/"
-        << QString::number(ns / 1000.0 / std::max<qint64>(1, callsByKind[k]), 'f', 0) << "us";
+        << QString::number(ns / 1000.0 / std::max<qint64>(1, callsByKind[k]), 'f', 0) << "us/"
+        << QString::number(replayNanosByKind[k] / 1000.0 / std::max<qint64>(1, callsByKind[k]), 'f', 0) << "us";
   out << "\n";
   out.flush();
   DataM = nullptr;

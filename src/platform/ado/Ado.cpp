@@ -172,6 +172,8 @@ bool TField::AsBoolean() const {
 
 void TParameters::ParseSQL(const QString& text) {
   params_.clear();
+  // Most statements have no parameter; spare them the tokenizer.
+  if (!text.contains(u':')) return;
   std::vector<sql::Token> tokens = sql::Tokenize(text);
   forEachParameter(tokens, [&](size_t k) {
     const QString name = tokens[k + 1].text.toString();
@@ -197,6 +199,7 @@ TParameter& TParameters::AddParameter(const QString& name) {
 }
 
 QString TParameters::Substitute(const QString& text) const {
+  if (params_.empty()) return text;
   std::vector<sql::Token> tokens = sql::Tokenize(text);
   std::deque<QString> literals;
   bool changed = false;
