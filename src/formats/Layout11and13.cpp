@@ -51,16 +51,14 @@ void TLayout11and13::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   if (type7) e.triangular = 0;
   e.vatMonthDate = e.receiptDate;
 
-  const int single = SumSlots(e, 14, 14);
+  const int single = TKsiega::SumSlots(e, 14, 14);
   e.rateCode = single >= 0 ? SlotCode(single) : QStringLiteral("*");
 }
 
 void TLayout11and13::VatType(TKsiega& k, TEntry& e) const {
   e.vatType = 0;
-  const bool codeNotGiven = VatTypeFromCodeOrSymbol(e, Type7Flag(k));
-  if (codeNotGiven || !ImportHost()->LedgerMode()) k.VatTypeFromVariant(e, kZeroESlot);
-  k.ZeroEMove(e, kZeroESlot);
-  e.eu = e.vatType == 2 || e.vatType == 5;
+  const bool codeNotGiven = TKsiega::VatTypeFromCodeOrSymbol(e, Type7Flag(k));
+  k.FinishVatType(e, codeNotGiven, kZeroESlot);
 }
 
 void TLayout11and13::AfterTotals(TKsiega&, TEntry& e) const {

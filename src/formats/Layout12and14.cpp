@@ -38,7 +38,7 @@ void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   e.incomeDate = k.GetDate(525);
 
   // Step 3: slot 13 counts only for the no-VAT flag.
-  const int single = SumSlots(e, 13, 14);
+  const int single = TKsiega::SumSlots(e, 13, 14);
   e.rateCode = single >= 0 ? SlotCode(single) : QStringLiteral("*");
 
   e.receiptDate = NotBefore2000(e.receiptDate, e.entryDate);
@@ -53,47 +53,18 @@ void TLayout12and14::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
 
 void TLayout12and14::VatType(TKsiega& k, TEntry& e) const {
   const QString& code = e.documentTypeCode;
-  auto is = [&code](std::initializer_list<const char*> codes) { return OneOf(code, codes); };
-
   e.vatType = 0;
   e.vatTypeCode = -1;
-  if (!code.isEmpty()) {
+  if (code == QLatin1String("FWV")) {
     e.vatTypeCode = 0;
-    if (is({"FWV"})) {
-      e.vatType = 7;
-      e.vat7Variant = QStringLiteral("5");
-      e.net[13] = 0;
-    } else if (is({"FV", "FRR", "SAD"})) {
-      e.vatType = 4;
-    } else if (is({"RA"})) {
-      e.vatType = 0;
-    } else if (is({"WU"})) {
-      e.vatType = 5;
-      e.vat7Variant = QStringLiteral("5");
-    } else if (is({"WUT"})) {
-      e.vatType = 5;
-      e.triangular = 1;
-    } else if (is({"WD"})) {
-      e.vatType = 2;
-    } else if (is({"WDT"})) {
-      e.vatType = 2;
-      e.triangular = 1;
-    } else if (is({"FVK"})) {
-      e.vatType = e.countryCode == QLatin1String("PL") ? 1 : k.IsEuCountry(e.countryCode) ? 2 : 3;
-      if (e.net[13] != 0) {
-        e.rateCode = QStringLiteral("SPZ");
-        for (int s = 0; s <= 12; ++s) e.net[s] = e.vat[s] = 0;
-      }
-    } else if (is({"EXP"})) {
-      e.vatType = 3;
-    } else {
-      e.vatTypeCode = -1;
-    }
+    e.vatType = 7;
+    e.vat7Variant = QStringLiteral("5");
+    e.net[13] = 0;
+  } else if (!code.isEmpty() && k.VatTypeFromDocumentType(e) && code == QLatin1String("FVK") && e.net[13] != 0) {
+    e.rateCode = QStringLiteral("SPZ");
+    for (int s = 0; s <= 12; ++s) e.net[s] = e.vat[s] = 0;
   }
-
-  if (code.isEmpty() || !ImportHost()->LedgerMode()) k.VatTypeFromVariant(e, kZeroESlot);
-  k.ZeroEMove(e, kZeroESlot);
-  e.eu = e.vatType == 2 || e.vatType == 5;
+  k.FinishVatType(e, code.isEmpty(), kZeroESlot);
 }
 
 void TLayout12and14::AfterTotals(TKsiega&, TEntry& e) const {

@@ -194,3 +194,101 @@ void TKsiega::ZeroEMove(TEntry& e, int zeroESlot) const {
     e.rateCode = QStringLiteral("0E");
   }
 }
+
+bool OneOf(const QString& text, std::initializer_list<const char*> texts) {
+  for (const char* t : texts)
+    if (text == QLatin1String(t)) return true;
+  return false;
+}
+
+int TKsiega::SumSlots(TEntry& e, int sumSlots, int flagSlots) {
+  e.netSum = e.vatSum = 0;
+  e.noVat = 1;
+  int found = -1, count = 0;
+  for (int s = 0; s < sumSlots; ++s) {
+    if (e.net[s] != 0) {
+      found = s;
+      ++count;
+    }
+    e.netSum += e.net[s];
+    e.vatSum += e.vat[s];
+  }
+  for (int s = 0; s < flagSlots; ++s)
+    if (e.net[s] != 0 || e.vat[s] != 0) e.noVat = 0;
+  return count == 1 ? found : -1;
+}
+
+bool TKsiega::VatTypeFromCodeOrSymbol(TEntry& e, bool type7) {
+  const QString five = QStringLiteral("5");
+  if (e.correctionFlag == 0) {
+    switch (e.vatTypeCode) {
+      case 1:
+        e.vatType = type7 ? 7 : 4;
+        if (type7) e.vat7Variant = five;
+        return false;
+      case 2:
+        e.vatType = 5;
+        e.vat7Variant = five;
+        return false;
+      case 3: e.vatType = 1; return false;
+      case 4: e.vatType = 2; return false;
+      case 5: e.vatType = 3; return false;
+      default:
+        e.vatTypeCode = -1;
+        return true;
+    }
+  }
+  const QString& s = e.documentSymbol;
+  if (OneOf(s, {"FV", "FVk", "RZ", "PR", "PRk", "DRS", "FM", "FMk"})) {
+    e.vatType = 1;
+  } else if (OneOf(s, {"FW"})) {
+    e.vatType = 3;
+  } else if (OneOf(s, {"FZ"})) {
+    e.vatType = type7 ? 7 : 4;
+  } else if (OneOf(s, {"FZk", "FR"})) {
+    e.vatType = 4;
+  } else if (OneOf(s, {"FRk", "FZUE", "FN"})) {
+    e.vatType = 5;
+    e.vat7Variant = five;
+  } else if (OneOf(s, {"FUE"})) {
+    e.vatType = 2;
+  }
+  return false;
+}
+
+bool TKsiega::VatTypeFromDocumentType(TEntry& e) {
+  const QString& code = e.documentTypeCode;
+  e.vatTypeCode = 0;
+  if (OneOf(code, {"FV", "FRR", "SAD"})) {
+    e.vatType = 4;
+  } else if (OneOf(code, {"RA"})) {
+    e.vatType = 0;
+  } else if (OneOf(code, {"WU"})) {
+    e.vatType = 5;
+    e.vat7Variant = QStringLiteral("5");
+  } else if (OneOf(code, {"WUT"})) {
+    e.vatType = 5;
+    e.triangular = 1;
+  } else if (OneOf(code, {"WD"})) {
+    e.vatType = 2;
+  } else if (OneOf(code, {"WDT"})) {
+    e.vatType = 2;
+    e.triangular = 1;
+  } else if (OneOf(code, {"FVK"})) {
+    e.vatType = e.countryCode == QLatin1String("PL") ? 1 : IsEuCountry(e.countryCode) ? 2 : 3;
+  } else if (OneOf(code, {"EXP"})) {
+    e.vatType = 3;
+  } else {
+    e.vatTypeCode = -1;
+    e.vatType = 0;
+    return false;
+  }
+  return true;
+}
+
+void TKsiega::FinishVatType(TEntry& e, bool variantDecides, int zeroESlot) const {
+  if (variantDecides || !ImportHost()->LedgerMode()) VatTypeFromVariant(e, zeroESlot);
+  ZeroEMove(e, zeroESlot);
+  e.eu = e.vatType == 2 || e.vatType == 5;
+}
+

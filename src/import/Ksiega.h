@@ -14,6 +14,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <initializer_list>
 
 #include "import/Convert.h"
 
@@ -76,6 +77,8 @@ struct TEntry {
 
 class TKsiega;
 
+bool OneOf(const QString& text, std::initializer_list<const char*> texts);
+
 // One family of layouts: what it does its own way.
 class TEntryLayout {
 public:
@@ -116,9 +119,22 @@ public:
   // Shared steps, for the families.
   void SetPointSeparator(TEntry& e);           // step 2.1: save and set "."
   void LedgerColumnByKind(TEntry& e);          // step 4 (no-VAT flag 0 only)
-  // Step 5 pieces: the VAT type from the VAT-7 variant, the 0E move, the EU flag.
+  // Step 3: net and VAT sums over slots 0 to sumSlots - 1, the no-VAT flag
+  // over slots 0 to flagSlots - 1. Returns the one summed slot that holds a
+  // net, or -1 when none or several do.
+  static int SumSlots(TEntry& e, int sumSlots, int flagSlots);
+  // Step 5 pieces. By the VAT-type code (correction flag 0) or, for other
+  // documents, by the document symbol; type7 is the layout's type-7 flag.
+  // True when the code counts as not given (the code then becomes -1).
+  static bool VatTypeFromCodeOrSymbol(TEntry& e, bool type7);
+  // By the document-type code; a code outside the table sets the VAT-type
+  // code back to -1 and returns false.
+  bool VatTypeFromDocumentType(TEntry& e);
   void VatTypeFromVariant(TEntry& e, int zeroESlot) const;
   void ZeroEMove(TEntry& e, int zeroESlot) const;
+  // The end of step 5: the variant decides when asked to or in register mode,
+  // then the 0E move and the EU flag.
+  void FinishVatType(TEntry& e, bool variantDecides, int zeroESlot) const;
   void RegisterChoice(TEntry& e);              // step 6
   void Numbering(TEntry& e);                   // step 7
   void Contractor(TEntry& e);                  // step 8 (uses e.pesel, e.vatPayer)

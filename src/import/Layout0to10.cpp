@@ -18,11 +18,6 @@ bool In(int value, std::initializer_list<int> values) {
   return false;
 }
 
-bool In(const QString& text, std::initializer_list<const char*> texts) {
-  for (const char* t : texts)
-    if (text == QLatin1String(t)) return true;
-  return false;
-}
 
 QDate NotBefore2000(const QDate& d, const QDate& fallback) { return d.year() < 2000 ? fallback : d; }
 
@@ -162,84 +157,14 @@ void TLayout0to10::Read(TKsiega& k, TEntry& e, QString& sourceKey) const {
   e.vatMonthDate = e.receiptDate;
 
   // Step 3.
-  e.netSum = e.vatSum = 0;
-  e.noVat = 1;
-  int count = 0, last = -1;
-  for (int s = 0; s <= h + 8; ++s) {
-    e.netSum += e.net[s];
-    e.vatSum += e.vat[s];
-    if (e.net[s] != 0 || e.vat[s] != 0) e.noVat = 0;
-    if (e.net[s] != 0) {
-      ++count;
-      last = s;
-    }
-  }
-  e.rateCode = count == 1 ? SlotCode(last) : QStringLiteral("*");
+  const int single = TKsiega::SumSlots(e, h + 9, h + 9);
+  e.rateCode = single >= 0 ? SlotCode(single) : QStringLiteral("*");
 }
 
 void TLayout0to10::VatType(TKsiega& k, TEntry& e) const {
   e.vatType = 0;
-
-  if (e.vatTypeCode >= 0) {
-    if (e.correctionFlag == 0) {
-      switch (e.vatTypeCode) {
-        case 1: e.vatType = 4; break;
-        case 2:
-          e.vatType = 5;
-          e.vat7Variant = QStringLiteral("5");
-          break;
-        case 3: e.vatType = 1; break;
-        case 4: e.vatType = 2; break;
-        case 5: e.vatType = 3; break;
-        default: e.vatTypeCode = -1; break;
-      }
-    } else {
-      const QString& s = e.documentSymbol;
-      if (In(s, {"FV", "FVk", "RZ", "PR", "PRk", "DRS"}))
-        e.vatType = 1;
-      else if (In(s, {"FW"}))
-        e.vatType = 3;
-      else if (In(s, {"FZk", "FZ", "FR"}))
-        e.vatType = 4;
-      else if (In(s, {"FRk", "FZUE", "FN"})) {
-        e.vatType = 5;
-        e.vat7Variant = QStringLiteral("5");
-      } else if (In(s, {"FM", "FMk"}))
-        e.vatType = 1;
-      else if (In(s, {"FUE"}))
-        e.vatType = 2;
-    }
-  }
-
-  const QString& code = e.documentTypeCode;
-  if (e.vatTypeCode == -1 && !code.isEmpty()) {
-    e.vatTypeCode = 0;
-    if (In(code, {"FV", "FRR", "SAD"}))
-      e.vatType = 4;
-    else if (In(code, {"RA"}))
-      e.vatType = 0;
-    else if (In(code, {"WU"})) {
-      e.vatType = 5;
-      e.vat7Variant = QStringLiteral("5");
-    } else if (In(code, {"WUT"})) {
-      e.vatType = 5;
-      e.triangular = 1;
-    } else if (In(code, {"WD"}))
-      e.vatType = 2;
-    else if (In(code, {"WDT"})) {
-      e.vatType = 2;
-      e.triangular = 1;
-    } else if (In(code, {"FVK"}))
-      e.vatType = e.countryCode == QLatin1String("PL") ? 1 : k.IsEuCountry(e.countryCode) ? 2 : 3;
-    else if (In(code, {"EXP"}))
-      e.vatType = 3;
-    else {
-      e.vatTypeCode = -1;
-      e.vatType = 0;
-    }
-  }
-
-  if ((e.vatTypeCode == -1 && code.isEmpty()) || !ImportHost()->LedgerMode()) k.VatTypeFromVariant(e, ZeroESlot());
-  k.ZeroEMove(e, ZeroESlot());
-  e.eu = e.vatType == 2 || e.vatType == 5;
+  if (e.vatTypeCode >= 0) TKsiega::VatTypeFromCodeOrSymbol(e, false);
+  const bool hasDocumentType = !e.documentTypeCode.isEmpty();
+  if (e.vatTypeCode == -1 && hasDocumentType) k.VatTypeFromDocumentType(e);
+  k.FinishVatType(e, e.vatTypeCode == -1 && !hasDocumentType, ZeroESlot());
 }

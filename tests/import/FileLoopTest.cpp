@@ -190,7 +190,9 @@ TEST_P(FailedRecord, SuffixQuestionAndAnswer) {
     }
   }
   EXPECT_EQ(host.report, expected);
-  if (c.answer < 0) EXPECT_TRUE(host.questions.empty());
+  if (c.answer < 0) {
+    EXPECT_TRUE(host.questions.empty());
+  }
   EXPECT_EQ(ContinueOnConversionError, c.answer == 10 || c.answer < 0);
   EXPECT_EQ(conv.finishCalls, c.result == 1 ? 1 : 0);
   EXPECT_TRUE(host.lastErrorDetail.isEmpty() || c.answer < 0);
@@ -371,7 +373,9 @@ TEST_P(LineMode, TakesEveryRecordLine) {
     EXPECT_EQ(r.mid(10, 650), QString(650, QLatin1Char('y')));
     EXPECT_EQ(r.mid(660), QString(18, QLatin1Char(' ')));
   }
-  if (c.converted > 100) EXPECT_EQ(conv.records[100].trimmed(), QStringLiteral("00000101"));
+  if (c.converted > 100) {
+    EXPECT_EQ(conv.records[100].trimmed(), QStringLiteral("00000101"));
+  }
   EXPECT_EQ(host.report, QStringList{line(path) + " - ok"});
   // The bar follows the byte reads, which run out before the lines do.
   EXPECT_EQ(host.progress, bytes.size() - 2);
