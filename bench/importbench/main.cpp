@@ -30,6 +30,7 @@
 #include "fixtures/TestLedger.h"
 #include "import/Convert.h"
 #include "import/ImportRun.h"
+#include "platform/Win1250.h"
 
 namespace {
 
@@ -71,13 +72,18 @@ EntryRecord MakeRecord(int format, int i, int contractors) {
   return r;
 }
 
+// Written record by record, so that making the file adds nothing to the
+// measured process's peak memory.
 QString WriteEntryFile(const QString& dir, int format, int records) {
   const int contractors = 300;
-  std::vector<EntryRecord> recs;
-  recs.reserve(static_cast<size_t>(records));
-  for (int i = 0; i < records; ++i) recs.push_back(MakeRecord(format, i, contractors));
   QString path = QStringLiteral("%1/bench_%2_%3.rvm").arg(dir).arg(format).arg(records);
-  WriteFileBytes(path, BuildEntryFile(recs));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the entry file");
+  f.write("\r\n");
+  for (int i = 0; i < records; ++i) {
+    f.write(ToWin1250(MakeRecord(format, i, contractors).Text()));
+    f.write("\r\n");
+  }
   return path;
 }
 
