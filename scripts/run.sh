@@ -34,12 +34,20 @@ if [ -x "$wizard" ]; then
   exec "$wizard" 0 "" "$connection"
 fi
 
+samples="$ROOT/.run/samples"
+"$ROOT/build/tools/samplefiles/samplefiles" "$samples" >/dev/null
+
 cat <<INFO
 
 The wizard is not built yet ($wizard is missing).
 The stand-in ledger server runs with the sample ledger database "demo":
   psql:              psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo
-  Data Source:       $data_source
+  Data Source:       $data_source (the socket directory, a comma, the port)
   connection string: $connection
-  stop it with:      $stop_cmd
+  stop it with:      $stop_cmd (silent when it worked)
+
+Sample entry files are in $samples. Import one into company 1 of "demo":
+  $ROOT/build/tools/importfile/importfile --connection "$connection" --company 1 $samples/sprzedaz_format0.rvm
+and look at the entries:
+  psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo -c "select id, nr_dokumentu, kwota_zapisu, kod_stawki, id_kontrahenta from rv_zapis order by id"
 INFO

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(Query, EveryLetterStoresItsColumnInEitherCase) {
-  for (const QString format : {QStringLiteral("ISBDFI"), QStringLiteral("iabdfi"), QStringLiteral("IABDFI")}) {
+  for (const QString& format : {QStringLiteral("ISBDFI"), QStringLiteral("iabdfi"), QStringLiteral("IABDFI")}) {
     int id = 0, i = 0;
     QString t;
     bool b = false;

@@ -193,8 +193,9 @@ TEST(AdoStatements, EveryFormOfTheImportRunsOnTheStandIn) {
       case Expect::First:
         ASSERT_NE(rs, nullptr);
         ASSERT_FALSE(rs->Rows.empty());
-        if (step.first)
+        if (step.first) {
           EXPECT_EQ(ado::TField(QString(), rs->Rows[0][0]).AsString(), QString::fromUtf8(step.first));
+        }
         break;
     }
   }

@@ -64,9 +64,15 @@ class FieldTextNotANumber : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(FieldTextNotANumber, RaisesEConvertError) {
   TField f(QStringLiteral("x"), QVariant(QString::fromUtf8(GetParam().text)));
-  if (GetParam().integerFails) EXPECT_THROW(f.AsInteger(), EConvertError);
-  if (GetParam().floatFails) EXPECT_THROW(f.AsFloat(), EConvertError);
-  if (GetParam().booleanFails) EXPECT_THROW(f.AsBoolean(), EConvertError);
+  if (GetParam().integerFails) {
+    EXPECT_THROW(f.AsInteger(), EConvertError);
+  }
+  if (GetParam().floatFails) {
+    EXPECT_THROW(f.AsFloat(), EConvertError);
+  }
+  if (GetParam().booleanFails) {
+    EXPECT_THROW(f.AsBoolean(), EConvertError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FieldTextNotANumber,

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption docKind(QStringLiteral("doc-kind"), QStringLiteral("The register's Rodzaj_Dokumentu."),
                                    QStringLiteral("n"), QStringLiteral("0"));
   const QCommandLineOption noSales(QStringLiteral("no-sales-to-ledger"),
-                                   QStringLiteral("Nie importuj sprzedaży do księgi."));
+                                   QStringLiteral("Keep sales entries out of the ledger (\"Nie importuj sprzedaży do księgi\")."));
   const QCommandLineOption lumpSum(QStringLiteral("lump-sum"), QStringLiteral("Lump-sum rate index 0 to 5."),
                                    QStringLiteral("n"), QStringLiteral("0"));
   const QCommandLineOption rateOrder(QStringLiteral("rate-order"), QStringLiteral("Order of the VAT-rate columns."),
@@ -101,12 +101,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption alwaysAddNew(QStringLiteral("always-add-new"),
                                         QStringLiteral("Add every contractor that no lookup finds."));
   const QCommandLineOption skipKx(QStringLiteral("skip-kx"), QStringLiteral("Skip the ledger-entry records."));
-  const QCommandLineOption cont(QStringLiteral("continue"), QStringLiteral("Answer to the continue question."),
+  const QCommandLineOption cont(QStringLiteral("continue"), QStringLiteral("Answer to the continue question (default yes)."),
                                 QStringLiteral("yes|no|all"), QStringLiteral("yes"));
-  const QCommandLineOption dup(QStringLiteral("duplicate"), QStringLiteral("Answer to the duplicate question."),
+  const QCommandLineOption dup(QStringLiteral("duplicate"), QStringLiteral("Answer to the duplicate question (default yes: add it again)."),
                                QStringLiteral("yes|no|cancel"), QStringLiteral("yes"));
   const QCommandLineOption contractor(QStringLiteral("contractor"),
-                                      QStringLiteral("Answer of the contractor dialog."), QStringLiteral("new|ID"),
+                                      QStringLiteral("Answer of the contractor dialog (default new)."), QStringLiteral("new|ID"),
                                       QStringLiteral("new"));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Print nothing but errors."));
   parser.addOptions({connection, company, reg, variant, docKind, noSales, lumpSum, rateOrder, contOnError,
