@@ -59,6 +59,7 @@ create table kontrahent (
 );
 create index kontrahent_firma_nipl on kontrahent (id_firmy, nipl);
 create index kontrahent_firma_nazwa on kontrahent (id_firmy, nazwa);
+create index kontrahent_firma_pesel on kontrahent (id_firmy, pesel);
 
 create table RV_rejestr_vat (
   id                         integer primary key,

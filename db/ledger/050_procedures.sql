@@ -69,16 +69,31 @@ create or replace function RV_NrKsiegowaniaPobierz(
     p_firma integer, p_rejestr integer, p_opcja integer,
     p_data_zapisu date, p_data_wystawienia date, p_data_przychodu date, p_miesiac_vat date)
   returns table (nr_zapisu_ksiegi integer, nr_zapisu_rejestru integer)
-  language sql stable as
+  language plpgsql stable as
 $$
-  select coalesce((select max(z.NR_ZAPISU_KSIEGI) from RV_ZAPIS z
-                    where z.ID_FIRMY = p_firma
-                      and date_trunc('year', z.DATA_ZAPISU) = date_trunc('year', p_data_zapisu::timestamp)), 0) + 1,
-         case when coalesce(p_rejestr, 0) = 0 then 0
-              else coalesce((select max(z.NR_ZAPISU_REJESTRU) from RV_ZAPIS z
-                              where z.ID_FIRMY = p_firma
-                                and z.ID_REJESTRU_VAT = p_rejestr
-                                and date_trunc('month', z.MIESIAC_ODLICZENIA_VAT)
-                                    = date_trunc('month', p_miesiac_vat::timestamp)), 0) + 1
-         end
+-- plpgsql keeps the plans of its queries for the session, which saves
+-- planning them again for every entry of an import.
+begin
+  -- The largest number as the first row of the index read backwards: a
+  -- plain max() may read every entry of the period while the table's
+  -- statistics still call it empty, as they do during a first import.
+  nr_zapisu_ksiegi := coalesce((select z.NR_ZAPISU_KSIEGI from RV_ZAPIS z
+                                 where z.ID_FIRMY = p_firma
+                                   and date_trunc('year', z.DATA_ZAPISU)
+                                       = date_trunc('year', p_data_zapisu::timestamp)
+                                   and z.NR_ZAPISU_KSIEGI is not null
+                                 order by z.NR_ZAPISU_KSIEGI desc limit 1), 0) + 1;
+  if coalesce(p_rejestr, 0) = 0 then
+    nr_zapisu_rejestru := 0;
+  else
+    nr_zapisu_rejestru := coalesce((select z.NR_ZAPISU_REJESTRU from RV_ZAPIS z
+                                     where z.ID_FIRMY = p_firma
+                                       and z.ID_REJESTRU_VAT = p_rejestr
+                                       and date_trunc('month', z.MIESIAC_ODLICZENIA_VAT)
+                                           = date_trunc('month', p_miesiac_vat::timestamp)
+                                       and z.NR_ZAPISU_REJESTRU is not null
+                                     order by z.NR_ZAPISU_REJESTRU desc limit 1), 0) + 1;
+  end if;
+  return next;
+end
 $$;

@@ -8,7 +8,8 @@
 class TLayout12and14 : public TFourteenSlotLayout {
 public:
   using TFourteenSlotLayout::TFourteenSlotLayout;
-  // The slot whose amounts an "RR" document moves into the n5, v5 pair.
+  // The slot whose amounts an "RR" document moves into the n5, v5 pair: the
+  // rate "5", as in format 10, whose statement lists the same rate columns.
   static constexpr int kRrSlot = 5;
   // The rate code of slot 0 to 13 ("" for a slot without one).
   static QString SlotCode(int slot);
