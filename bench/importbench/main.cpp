@@ -349,6 +349,16 @@ int main(int argc, char** argv) {
     else
       sizes = {option(QStringLiteral("--records"), QStringLiteral("20000")).toInt()};
     const QStringList formats = option(QStringLiteral("--formats"), QStringLiteral("0,11")).split(QLatin1Char(','));
+    // A first run on a fresh server pays for its cold caches; one small
+    // import and replay beforehand, whose figures are dropped, keeps that
+    // out of the measured runs.
+    {
+      QProcess warmup;
+      warmup.start(app.applicationFilePath(),
+                   {QStringLiteral("--child"), QStringLiteral("--format"), formats.first(), QStringLiteral("--records"),
+                    QStringLiteral("1000")});
+      warmup.waitForFinished(-1);
+    }
     int rc = 0;
     for (const QString& f : formats) {
       for (int n : sizes) {

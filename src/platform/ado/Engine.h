@@ -1,5 +1,6 @@
 #pragma once
 // The engines behind a TADOConnection: one server session each.
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
@@ -19,6 +20,20 @@ public:
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
   virtual TRecordsetPtr Execute(const QString& sql) = 0;
+};
+
+// The part of both engines that keeps a Qt SQL connection by its name.
+class TQtSqlEngine : public TEngine {
+public:
+  ~TQtSqlEngine() override { TQtSqlEngine::Close(); }
+  void Close() override;
+  bool IsOpen() const override { return !name_.isEmpty(); }
+
+protected:
+  // The open connection; raises EDatabaseError when it is closed.
+  QSqlDatabase database() const;
+  QString name_;
+  bool inTransaction_ = false;
 };
 
 std::unique_ptr<TEngine> MakePostgresEngine();

@@ -51,6 +51,22 @@ QString OdbcConnectionString(const ConnectionSpec& spec, const QString& driver) 
   return parts.join(u';');
 }
 
+void TQtSqlEngine::Close() {
+  if (name_.isEmpty()) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name_);
+  name_.clear();
+  inTransaction_ = false;
+}
+
+QSqlDatabase TQtSqlEngine::database() const {
+  if (name_.isEmpty()) throw EDatabaseError(QStringLiteral("Operation is not allowed when the object is closed."));
+  return QSqlDatabase::database(name_, false);
+}
+
 QString NewConnectionName() {
   static QAtomicInt counter;
   return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1));

@@ -9,10 +9,9 @@ namespace ado {
 
 namespace {
 
-class OdbcEngine : public TEngine {
+class OdbcEngine : public TQtSqlEngine {
 public:
   explicit OdbcEngine(QString driver) : driver_(std::move(driver)) {}
-  ~OdbcEngine() override { Close(); }
 
   void Open(const ConnectionSpec& spec, int) override {
     Close();
@@ -33,19 +32,6 @@ public:
     }
     inTransaction_ = false;
   }
-
-  void Close() override {
-    if (name_.isEmpty()) return;
-    {
-      QSqlDatabase db = QSqlDatabase::database(name_, false);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(name_);
-    name_.clear();
-    inTransaction_ = false;
-  }
-
-  bool IsOpen() const override { return !name_.isEmpty(); }
 
   void BeginTrans() override {
     QSqlDatabase db = database();
@@ -79,14 +65,7 @@ public:
   }
 
 private:
-  QSqlDatabase database() const {
-    if (name_.isEmpty()) throw EDatabaseError(QStringLiteral("Operation is not allowed when the object is closed."));
-    return QSqlDatabase::database(name_, false);
-  }
-
   QString driver_;
-  QString name_;
-  bool inTransaction_ = false;
 };
 
 }  // namespace

@@ -26,9 +26,8 @@ QString conninfoValue(const QString& v) {
   return u'\'' + out + u'\'';
 }
 
-class PostgresEngine : public TEngine {
+class PostgresEngine : public TQtSqlEngine {
 public:
-  ~PostgresEngine() override { Close(); }
 
   void Open(const ConnectionSpec& spec, int commandTimeout) override {
     Close();
@@ -68,22 +67,8 @@ public:
     inTransaction_ = false;
   }
 
-  void Close() override {
-    if (name_.isEmpty()) return;
-    {
-      QSqlDatabase db = QSqlDatabase::database(name_, false);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(name_);
-    name_.clear();
-    inTransaction_ = false;
-  }
-
-  bool IsOpen() const override { return !name_.isEmpty(); }
-
   void BeginTrans() override {
-    requireOpen();
-    QSqlQuery query(QSqlDatabase::database(name_, false));
+    QSqlQuery query(database());
     if (!query.exec(QStringLiteral("BEGIN;SAVEPOINT ") + kSavepoint)) ThrowSqlError(query.lastError());
     inTransaction_ = true;
   }
@@ -92,7 +77,7 @@ public:
   void RollbackTrans() override { endTransaction(QStringLiteral("ROLLBACK")); }
 
   TRecordsetPtr Execute(const QString& sql) override {
-    requireOpen();
+    database();
     const QStringList statements = RewriteForPostgres(sql);
     if (statements.isEmpty()) throw EDatabaseError(QStringLiteral("Command text was not set for the command object."));
     TRecordsetPtr last;
@@ -102,12 +87,8 @@ public:
   }
 
 private:
-  void requireOpen() const {
-    if (name_.isEmpty()) throw EDatabaseError(QStringLiteral("Operation is not allowed when the object is closed."));
-  }
-
   TRecordsetPtr run(const QString& statement) {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    QSqlDatabase db = database();
     QSqlQuery query(db);
     if (!inTransaction_) {
       if (!query.exec(statement)) ThrowSqlError(query.lastError());
@@ -128,16 +109,13 @@ private:
   }
 
   void endTransaction(const QString& verb) {
-    requireOpen();
+    QSqlDatabase db = database();
     const bool was = inTransaction_;
     inTransaction_ = false;
     if (!was) throw EDatabaseError(QStringLiteral("No transaction is active."));
-    QSqlQuery query(QSqlDatabase::database(name_, false));
+    QSqlQuery query(db);
     if (!query.exec(verb)) ThrowSqlError(query.lastError());
   }
-
-  QString name_;
-  bool inTransaction_ = false;
 };
 
 }  // namespace
