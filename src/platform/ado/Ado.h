@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,7 +73,7 @@ public:
   QString Substitute(const QString& text) const;
 
 private:
-  std::vector<TParameter> params_;
+  std::deque<TParameter> params_;  // references stay valid as parameters are added
 };
 
 class TEngine;
