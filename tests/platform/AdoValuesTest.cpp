@@ -170,6 +170,14 @@ TEST(Parameters, DoubleLiteralKeepsAPointWhateverTheSeparator) {
   SetDecimalSeparator(saved);
 }
 
+TEST(Parameters, AddedParameterStaysUsableWhileMoreAreAdded) {
+  ado::TParameters p;
+  ado::TParameter& first = p.AddParameter(QStringLiteral("first"));
+  for (int i = 0; i < 100; ++i) p.AddParameter(QStringLiteral("p%1").arg(i));
+  first.Value = 7;
+  EXPECT_EQ(p.Substitute(QStringLiteral("select :first")), QStringLiteral("select 7"));
+}
+
 TEST(Command, ParamCheckOffSendsColonsAsTheyAre) {
   ado::TADOCommand c;
   c.ParamCheck = false;
