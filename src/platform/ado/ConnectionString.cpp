@@ -4,7 +4,7 @@ namespace ado {
 
 namespace {
 
-const QString kMalformed = QStringLiteral("Format of the initialization string does not conform to the OLE DB specification.");
+const QString kMalformed = QStringLiteral("Format of the initialization string is not valid.");
 
 bool needsQuoting(const QString& v, QStringView specials) {
   if (v.isEmpty()) return false;
