@@ -49,6 +49,24 @@ QString unquotedValue(const QString& s, qsizetype& i) {
 
 }  // namespace
 
+// Reads a value up to its closing character, which stands doubled inside it;
+// i starts behind the opening one. False when the text ends first.
+static bool readDelimited(const QString& s, qsizetype& i, QChar close, QString& value) {
+  while (i < s.size()) {
+    if (s[i] == close) {
+      if (i + 1 < s.size() && s[i + 1] == close) {
+        value += close;
+        i += 2;
+        continue;
+      }
+      ++i;
+      return true;
+    }
+    value += s[i++];
+  }
+  return false;
+}
+
 QList<QPair<QString, QString>> ParseConnectionString(const QString& s) {
   QList<QPair<QString, QString>> out;
   qsizetype i = 0;
@@ -61,20 +79,7 @@ QList<QPair<QString, QString>> ParseConnectionString(const QString& s) {
     QString value;
     if (i < s.size() && (s[i] == u'"' || s[i] == u'\'')) {
       const QChar q = s[i++];
-      bool closed = false;
-      while (i < s.size()) {
-        if (s[i] == q) {
-          if (i + 1 < s.size() && s[i + 1] == q) {
-            value += q;
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        value += s[i++];
-      }
+      const bool closed = readDelimited(s, i, q, value);
       skipBlanks(s, i);
       if (!closed || (i < s.size() && s[i] != u';')) throw EDatabaseError(kMalformed);
     } else {
@@ -101,20 +106,7 @@ QList<QPair<QString, QString>> ParseOdbcAttributes(const QString& s) {
     QString value;
     if (i < s.size() && s[i] == u'{') {
       ++i;
-      bool closed = false;
-      while (i < s.size()) {
-        if (s[i] == u'}') {
-          if (i + 1 < s.size() && s[i + 1] == u'}') {
-            value += u'}';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        value += s[i++];
-      }
+      const bool closed = readDelimited(s, i, u'}', value);
       skipBlanks(s, i);
       if (!closed || (i < s.size() && s[i] != u';'))
         throw EDatabaseError(QStringLiteral("Invalid connection string attribute"));
