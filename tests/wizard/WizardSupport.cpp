@@ -1,0 +1,52 @@
+#include "WizardSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+QString SaveScreenshot(QWidget* window, const QString& name) {
+  window->show();
+  QApplication::processEvents();
+  const QString dir = QStringLiteral(LEDGER_SOURCE_DIR "/doc/screenshots");
+  QDir().mkpath(dir);
+  const QString path = dir + "/" + name + ".png";
+  EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+  return path;
+}
+
+void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  auto timer = new QTimer;
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [=]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != before.data() && modal->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    } else if (clock->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal window appeared";
+    }
+  });
+  timer->start();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
