@@ -247,7 +247,8 @@ void TZQDBGrid::MakeSorting(int column) {
   sortColumn_ = column;
   model_->Resort();
   ApplyColumns();
-  if (current >= 0) SetCurrentRow(model_->ViewRow(current));
+  // The sort column comes into view, since the search now works on it.
+  if (current >= 0) SetCurrentRow(model_->ViewRow(current), column);
 }
 
 bool TZQDBGrid::Locate(const QString& text) {
@@ -274,9 +275,9 @@ int TZQDBGrid::CurrentRow() const {
   return index.isValid() ? index.row() : -1;
 }
 
-void TZQDBGrid::SetCurrentRow(int row) {
+void TZQDBGrid::SetCurrentRow(int row, int column) {
   if (row < 0 || row >= RowCount() || ColumnCount() == 0) return;
-  const int column = std::max(0, currentIndex().column());
+  if (column < 0) column = std::max(0, currentIndex().column());
   const QModelIndex index = model_->index(row, std::min(column, ColumnCount() - 1));
   setCurrentIndex(index);
   selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

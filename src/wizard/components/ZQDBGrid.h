@@ -58,7 +58,8 @@ public:
 
   int RowCount() const;
   int CurrentRow() const;  // -1 when there is none
-  void SetCurrentRow(int row);
+  // Makes the row current, in the given column (-1: the current one).
+  void SetCurrentRow(int row, int column = -1);
   // A cell's text and check state as the grid draws them.
   QString CellText(int row, int column) const;
   bool CellChecked(int row, int column) const;
