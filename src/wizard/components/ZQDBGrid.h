@@ -25,7 +25,9 @@ class TZQGridModel;
 class TZQDBGrid : public QTableView {
   Q_OBJECT
 public:
-  static constexpr int DefaultColumnWidth = 100;
+  // A column without a width of its own fits its title and texts, within these.
+  static constexpr int MinimumColumnWidth = 40;
+  static constexpr int MaximumDefaultColumnWidth = 250;
   static constexpr int RowHeight = 18;
 
   explicit TZQDBGrid(QWidget* parent = nullptr);
@@ -81,6 +83,7 @@ protected:
 private:
   friend class TZQGridModel;
   void ApplyColumns();
+  int DefaultWidth(int column) const;
   void OpenAndSignal(const QString* id);
 
   std::vector<TZQColumn> columns_;
