@@ -239,13 +239,28 @@ TEST_F(ContractorPickerTest, CompanyWithoutContractorsAndAlwaysAddNewSet) {
     QTest::mouseDClick(form->DBGrid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::keyClick(form->DBGrid, Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(form->DBGrid, Qt::Key_Return);
+    QTest::keyClick(form->DBGrid, Qt::Key_P, Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
-    QTest::mouseClick(form->BAdd, Qt::LeftButton);
+    QTest::keyClick(form->DBGrid, Qt::Key_N, Qt::AltModifier);  // the mnemonic of "Dodaj &nowego"
   });
   EXPECT_EQ(form->Ask(3, QStringLiteral("Nowy"), QString(), QString()), -1);
   EXPECT_TRUE(script->Done());
   EXPECT_FALSE(form->AlwaysAddNew);
+}
+
+TEST_F(ContractorPickerTest, AGridThatCannotOpenIsReportedAndTheAddButtonsStillAnswer) {
+  ledger->data.BrowseConnection.Close();
+  script->Then([this] {
+    EXPECT_FALSE(form->BLink->isEnabled());
+    EXPECT_EQ(form->DBGrid->RowCount(), 0);
+    QTest::mouseClick(form->BAddAll, Qt::LeftButton);
+  });
+  EXPECT_EQ(form->Ask(kCompany, QStringLiteral("Nowy"), QString(), QString()), -1);
+  EXPECT_TRUE(form->AlwaysAddNew);
+  ASSERT_EQ(ledger->host->boxes.size(), 1u);
+  EXPECT_EQ(ledger->host->boxes[0].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_FALSE(ledger->host->boxes[0].text.isEmpty());
 }
 
 }  // namespace
