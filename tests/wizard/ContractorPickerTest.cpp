@@ -2,6 +2,7 @@
 // contractors no lookup finds, the dialog driven with clicks and keys, then
 // the entry and contractor rows in the ledger.
 #include <QApplication>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -195,8 +196,12 @@ TEST_F(ContractorPickerTest, AddOnceThenAlwaysAddForTheRestOfTheRunUntilTheNextR
 }
 
 TEST_F(ContractorPickerTest, NameAndTaxNumberButtonsSortAndSearch) {
+  QMainWindow main;  // the program's main window, which the question stands over
+  main.setGeometry(60, 40, 1000, 700);
+  main.show();
   int answer = 0;
   script->Then([&] {
+    EXPECT_LE((form->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
     Activate();
     QTest::mouseClick(form->BNip, Qt::LeftButton);
     EXPECT_EQ(form->DBGrid->SortColumn(), 4);
