@@ -17,7 +17,7 @@
 namespace {
 
 // The wizard's answer to the engine's contractor question: the dialog.
-class DialogHost : public FakeHost {
+class ContractorDialogHost : public FakeHost {
 public:
   int AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) override {
     contractorQuestions.push_back({companyId, name, address, nip});
@@ -52,7 +52,7 @@ class ContractorPickerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true, std::make_unique<DialogHost>());
+    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true, std::make_unique<ContractorDialogHost>());
     ASSERT_TRUE(ledger->connected);
     ledger->db.Exec(QStringLiteral(
         "insert into kontrahent (id_kontrahenta, id_firmy, nazwa, nazwa_pelna, nip, kod_pocztowy, miejscowosc, "
