@@ -52,7 +52,8 @@ class ContractorPickerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true, std::make_unique<ContractorDialogHost>());
+    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true,
+                                            std::make_unique<ContractorDialogHost>());
     ASSERT_TRUE(ledger->connected);
     ledger->db.Exec(QStringLiteral(
         "insert into kontrahent (id_kontrahenta, id_firmy, nazwa, nazwa_pelna, nip, kod_pocztowy, miejscowosc, "
