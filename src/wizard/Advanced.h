@@ -1,6 +1,7 @@
 #pragma once
 // The conversion's advanced options: which source tables to skip, whether to
-// go on after errors without asking, whether to add missing records.
+// go on after errors without asking, whether to add missing records. The
+// flags live here for the program's life and are never stored.
 #include <QDialog>
 
 #include "import/ImportHost.h"
@@ -15,8 +16,18 @@ public:
   explicit TFAdvanced(QWidget* parent = nullptr);
   ~TFAdvanced() override;
 
-private:
   Ui::TFAdvanced* ui;
+
+public slots:
+  // Escape and the close box act as "&Anuluj": the flags stay as they were.
+  void reject() override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void FormShow();
+  void BOkClick();
 };
 
 extern TFAdvanced* FAdvanced;

@@ -14,11 +14,15 @@ public:
   ~TFLogin() override;
 
   // True when the user confirmed with "Ok"; the three texts are then the
-  // fields' contents, otherwise they are left as they were.
+  // fields' contents, otherwise they are left as they were. The password
+  // field keeps what was typed last and is never filled by the caller.
   bool Execute(QString& server, QString& user, QString& password);
 
-private:
   Ui::TFLogin* ui;
+
+public slots:
+  // Escape and the close box act as "Anuluj".
+  void reject() override;
 };
 
 extern TFLogin* FLogin;
