@@ -25,7 +25,13 @@ public:
   }
   int AskContinue(const QString& message) override {
     questions.push_back({message, lastErrorDetail});
+    if (!questionsExpected) {
+      ADD_FAILURE() << "unexpected question: " << message.toStdString();
+      return 7;
+    }
     return FMessage->Ask(message);
   }
+  // Off where a test expects no question: one would wait for an answer forever.
+  bool questionsExpected = true;
   const TAdvancedFlags& Advanced() const override { return *FAdvanced; }
 };
