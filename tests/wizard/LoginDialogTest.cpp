@@ -141,7 +141,7 @@ protected:
     return rs && !rs->Rows.empty() ? rs->Rows[0][0].toString() : QString();
   }
 
-  const QString role_ = QStringLiteral("ksiegowa");
+  const QString role_ = QStringLiteral("ksiegowa_logowanie");
   const QString kPassword = QStringLiteral("Zaq1@wsx");
   TestLedger db{QStringLiteral("login")};
   DialogHost host;
