@@ -523,11 +523,12 @@ int main(int argc, char** argv) {
       host.Finish();
       const int written = committed ? EntryCount(companyId) - before : 0;
       const long long read = host.RecordsRead();
-      const long long skipped = std::max<long long>(0, read - written - host.failed - host.declined);
+      // The entry records are the only ones the file loop passes over here.
+      const long long skipped = host.advanced.FKX ? host.steps : 0;
       rc = !committed ? kNotCommitted : host.failed > 0 ? kCommittedWithFailures : kCommitted;
       if (!host.quiet)
-        host.Event(QStringLiteral("Summary: %1 records read, %2 written, %3 failed, %4 skipped, %5 declined "
-                                  "duplicates; %6")
+        host.Event(QStringLiteral("Summary: records read %1, written %2, failed %3, skipped %4, declined "
+                                  "duplicates %5; %6")
                        .arg(read)
                        .arg(written)
                        .arg(host.failed)
