@@ -167,6 +167,10 @@ TEST_F(ImportFileTool, UnreadableInputIsNoSuccess) {
                                               (ch.unicode() < 0x80 || ch.unicode() > 0x9F)))
           << "U+" << std::hex << int(ch.unicode()) << " in\n" << r.Show();
   }
+  // Told to go on, the run commits nothing but does not pass for a clean one.
+  const ToolRun r = Run({QStringLiteral("--continue"), QStringLiteral("yes"), dir.filePath(QStringLiteral("folder.rvm"))});
+  EXPECT_EQ(r.rc, 3) << r.Show();
+  EXPECT_TRUE(r.out.contains(QStringLiteral(" - brak pliku\n[question Uwaga] Brak pliku "))) << r.Show();
 }
 
 // The report pane line by line in the order the wizard shows it, with every

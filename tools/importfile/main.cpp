@@ -36,8 +36,8 @@ const char* const kExitCodes =
     "  1  nothing was committed: the import was stopped by an answer or an error and rolled back, the company\n"
     "     has no ledger kind, the file is missing, or the database cannot be reached\n"
     "  2  wrong usage\n"
-    "  3  the file was committed, but records failed and were passed over (--continue yes|all,\n"
-    "     --continue-on-error)\n"
+    "  3  the file was committed, but records failed, or the file could not be opened, and were passed over\n"
+    "     (--continue yes|all, --continue-on-error, --continue-on-file-error)\n"
     "  4  refused: a company, register or contractor that the wizard would not offer\n";
 
 // Control characters of a file (ESC, NUL, C1 controls) must not reach the
@@ -128,6 +128,7 @@ public:
   long long steps = 0;
   int failed = 0;
   int declined = 0;
+  bool fileFailed = false;
   bool stoppedOnRecord = false;
 
   ToolHost() {
@@ -164,6 +165,8 @@ public:
     if (text.startsWith(QStringLiteral(" - błąd konwersji")) ||
         text.startsWith(QStringLiteral(" - krytyczny błąd konwersji")))
       ++failed;
+    if (text.startsWith(QStringLiteral(" - brak pliku")) || text.startsWith(QStringLiteral(" - błąd otwarcia")))
+      fileFailed = true;
     const QStringList parts = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
       if (i > 0) {
@@ -525,7 +528,9 @@ int main(int argc, char** argv) {
       const long long read = host.RecordsRead();
       // The entry records are the only ones the file loop passes over here.
       const long long skipped = host.advanced.FKX ? host.steps : 0;
-      rc = !committed ? kNotCommitted : host.failed > 0 ? kCommittedWithFailures : kCommitted;
+      rc = !committed                          ? kNotCommitted
+           : host.failed > 0 || host.fileFailed ? kCommittedWithFailures
+                                                : kCommitted;
       if (!host.quiet)
         host.Event(QStringLiteral("Summary: records read %1, written %2, failed %3, skipped %4, declined "
                                   "duplicates %5; %6")
