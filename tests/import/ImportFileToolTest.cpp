@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -381,6 +382,27 @@ TEST_F(ImportFileTool, RegisterAndContractorAnswersReachTheEntries) {
   EXPECT_EQ(db.Column(QStringLiteral("select concat_ws('|', nr_dokumentu, id_rejestru_vat, korekta, odliczenie_vat, "
                                      "id_kontrahenta = 50) from rv_zapis order by id")),
             (QVariantList{QStringLiteral("R/1|4|1|1|t"), QStringLiteral("R/2|4|0|0|f")}));
+}
+
+// The progress line goes to standard error on a terminal only, and is wiped
+// before anything else is printed.
+TEST_F(ImportFileTool, ProgressShowsOnATerminalOnly) {
+  if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no script(1)";
+  const QString path = File(QStringLiteral("p.rvm"), {Sale(1, "P/1"), Sale(2, "P/2")});
+  ToolRun r = Run({path});
+  ASSERT_EQ(r.rc, 0) << r.Show();
+  EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("records,"))) << r.Show();
+
+  QStringList args = {tool, QStringLiteral("--connection"), db.ConnectionString(), QStringLiteral("--company"),
+                      QString::number(kCompany), QStringLiteral("--duplicate"), QStringLiteral("no"), path};
+  for (QString& a : args) a = QLatin1Char('\'') + a.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+  QProcess p;
+  p.start(QStringLiteral("script"), {QStringLiteral("-qec"), args.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QString terminal = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0) << terminal.toStdString();
+  EXPECT_TRUE(terminal.contains(QStringLiteral("\r1 records, "))) << terminal.toStdString();
+  EXPECT_TRUE(terminal.contains(QStringLiteral("\r\x1b[K   Plik ") + path + QStringLiteral(" - ok"))) << terminal.toStdString();
 }
 
 TEST_F(ImportFileTool, HelpTellsTheExitCodes) {
