@@ -405,6 +405,51 @@ TEST_F(ImportFileTool, ProgressShowsOnATerminalOnly) {
   EXPECT_TRUE(terminal.contains(QStringLiteral("\r\x1b[K   Plik ") + path + QStringLiteral(" - ok"))) << terminal.toStdString();
 }
 
+// Every sample file is a file of its layout that imports cleanly, and so is
+// a file of many records.
+TEST_F(ImportFileTool, SampleFilesOfEveryLayoutImport) {
+  const QString samplefiles =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/samplefiles/samplefiles"));
+  ASSERT_TRUE(QFileInfo::exists(samplefiles)) << "build the samplefiles target";
+  const QString samples = dir.filePath(QStringLiteral("samples"));
+  QProcess p;
+  p.start(samplefiles, {samples});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QLatin1Char('\n')), 15);
+
+  int entries = 0;
+  for (int format = 0; format <= 14; ++format) {
+    const QString path = QDir(samples).filePath(QStringLiteral("sprzedaz_format%1.rvm").arg(format));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5) << format;  // the leading empty line, three records, nothing after the last
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(lines.at(i).size(), RecordChars(format) + 1) << format;  // with CR
+
+    const ToolRun r = Run({QStringLiteral("--always-add-new"), path});
+    EXPECT_EQ(r.rc, 0) << "format " << format << "\n" << r.Show();
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("Summary: records read 3, written 3, failed 0, skipped 0, declined duplicates 0; committed")))
+        << "format " << format << "\n" << r.Show();
+    entries += 3;
+    EXPECT_EQ(Entries(), entries) << format;
+  }
+
+  for (const int format : {9, 12}) {
+    p.start(samplefiles, {samples, QStringLiteral("--records"), QStringLiteral("250"), QStringLiteral("--format"),
+                          QString::number(format)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString big = QDir(samples).filePath(QStringLiteral("duzy_format%1_250.rvm").arg(format));
+    const ToolRun r = Run({QStringLiteral("--always-add-new"), QStringLiteral("--duplicate"), QStringLiteral("no"), big});
+    EXPECT_EQ(r.rc, 0) << r.Show();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Summary: records read 250, written 247, failed 0, skipped 0, "
+                                              "declined duplicates 3; committed")))
+        << r.Show();
+  }
+}
+
 TEST_F(ImportFileTool, HelpTellsTheExitCodes) {
   QProcess p;
   p.start(tool, {QStringLiteral("--help")});
