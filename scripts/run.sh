@@ -10,7 +10,7 @@ cd "$ROOT"
 
 die() { echo "run.sh: $*" >&2; exit 1; }
 
-# --- Checks, before the long build -------------------------------------------
+# --- Checks and the server, before the long build ------------------------------
 if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1 && ! bash scripts/setup.sh --check 2>/dev/null; then
   die "packages are missing and sudo is not there to install them; run as root: bash scripts/setup.sh"
 fi
@@ -43,13 +43,17 @@ if [ "$(id -u)" -eq 0 ]; then
     die "user postgres cannot reach $server_dir; every parent directory must be searchable by it"
 fi
 
-cmake -S . -B build -G Ninja
-cmake --build build
-
+# The server itself is the last check: started before the build, so that a
+# server that cannot run says so in seconds; stopped again if the build fails.
+stop_on_failure() { bash scripts/ledger-server.sh stop "$server_dir" >/dev/null 2>&1 || true; }
+trap stop_on_failure EXIT
 bash scripts/ledger-server.sh start "$server_dir"
 bash scripts/create-ledger.sh "$server_dir" demo --demo
 # shellcheck disable=SC1091
 . "$server_dir/env"
+
+cmake -S . -B build -G Ninja
+cmake --build build
 
 data_source="$LEDGER_SOCKET,$LEDGER_PORT"
 connection="Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=demo;Data Source=$data_source;Application Name=Konwerter ZQ-Rovel"
@@ -58,6 +62,7 @@ stop_cmd="bash $ROOT/scripts/ledger-server.sh stop $link"
 samples="$ROOT/.run/samples"
 rm -rf "$samples"
 "$ROOT/build/tools/samplefiles/samplefiles" "$samples" >/dev/null
+trap - EXIT
 
 wizard="$ROOT/build/src/wizard/ledgerimport"
 if [ -x "$wizard" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
