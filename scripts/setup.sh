@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project builds, tests and runs with.
+#   setup.sh           installs what is missing
+#   setup.sh --check   exits 0 when nothing is missing, 1 otherwise
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
 if dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   exit 0
 fi
+[ "${1:-}" != "--check" ] || exit 1
 
 export DEBIAN_FRONTEND=noninteractive
 if [ "$(id -u)" -eq 0 ]; then

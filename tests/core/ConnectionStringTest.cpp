@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "CoreSupport.h"
+#include "fixtures/CaseName.h"
 #include "platform/Application.h"
 
 namespace {
@@ -162,7 +163,8 @@ TEST_P(AppDirOfExe, IsTheTextBeforeTheLastSeparator) {
 INSTANTIATE_TEST_SUITE_P(Paths, AppDirOfExe,
                          ::testing::Values(AppDir{"/opt/zq/rovel/Konwerter", "/opt/zq/rovel"},
                                            AppDir{"/Konwerter", ""}, AppDir{"Konwerter", ""}, AppDir{"", ""},
-                                           AppDir{"/opt/zq/", "/opt/zq"}, AppDir{"/opt/zq pl/ą.exe", "/opt/zq pl"}));
+                                           AppDir{"/opt/zq/", "/opt/zq"}, AppDir{"/opt/zq pl/ą.exe", "/opt/zq pl"}),
+    [](const auto& info) { return CaseName(info.index, info.param.exe); });
 
 TEST(AppDir, IsTheTestProgramsDirectory) {
   EXPECT_EQ(GetAppDir() + QStringLiteral("/") + QFileInfo(ApplicationExeName()).fileName(), ApplicationExeName());

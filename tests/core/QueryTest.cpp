@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CoreSupport.h"
+#include "fixtures/CaseName.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ TEST_P(QuerySkips, SkipLettersTakeNoOutput) {
 INSTANTIATE_TEST_SUITE_P(Formats, QuerySkips,
                          ::testing::Values(SkipCase{"xS", "two|-"}, SkipCase{"S", "one|-"}, SkipCase{"SxS", "one|three"},
                                            SkipCase{"-.S", "three|-"}, SkipCase{"xSS", "two|three"},
-                                           SkipCase{"Sxx", "one|-"}));
+                                           SkipCase{"Sxx", "one|-"}),
+    [](const auto& info) { return CaseName(info.index, info.param.format); });
 
 TEST_F(Query, NoRowLeavesEveryVariableAsItWas) {
   int id = 77;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Globalspecific.h"
+#include "fixtures/CaseName.h"
 #include "fixtures/FakeHost.h"
 
 namespace {
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Lookup{3, "firma", "id_firmy", 13}, Lookup{36, "RV_dokument_finansowy df", "ID_Dokumentu_finansowego", 6},
                       Lookup{113, "rv_rozrachunek r", "r.id", -1}, Lookup{112, "RV_V_ROZRACHUNKI", "z.id", -1},
                       Lookup{138, "RV_V_HISTORIA2 ", "id", -1}, Lookup{140, "RV_ZAPIS", "id", -1},
-                      Lookup{1, "RV_udzialowiec", "id", -1}, Lookup{136, "PARDO_ROVEL", "id", -1}));
+                      Lookup{1, "RV_udzialowiec", "id", -1}, Lookup{136, "PARDO_ROVEL", "id", -1}),
+    [](const auto& info) { return CaseName("id" + std::to_string(info.param.id) + "_" + info.param.table); });
 
 TEST(Registry, LaterDuplicateRowsAreKeptButNeverFound) {
   const bInfo* first = GetBrowserInfo(59, false);
@@ -74,7 +76,10 @@ TEST_P(RegistryMissing, GivesNullAndTellsOnlyWhenAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Browsers, RegistryMissing,
                          ::testing::Values(Missing{0, false}, Missing{7777, false}, Missing{0, true},
-                                           Missing{7777, true}, Missing{-1, true}));
+                                           Missing{7777, true}, Missing{-1, true}),
+    [](const auto& info) {
+      return CaseName(info.index, "id" + std::to_string(info.param.id) + (info.param.showMessage ? "_told" : "_silent"));
+    });
 
 TEST(Registry, ColumnsAndRelationsReferToDescriptors) {
   EXPECT_EQ(BrowserColumns[1].Caption, QStringLiteral("Nazwa pełna"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ado/Ado.h"
+#include "fixtures/CaseName.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"select isnull(max(id_kontrahenta),0) from RV_V_kontrahent"}},
         Case{"with x as (select 1 as a) select a from x", {"with x as (select 1 as a) select a from x"}},
         Case{"", {}},
-        Case{"  -- nothing but a comment\n", {}}));
+        Case{"  -- nothing but a comment\n", {}}),
+    [](const auto& info) { return CaseName(info.index, info.param.tsql); });
 
 // Text inside literals, quoted names and comments is never rewritten.
 class Untouched : public ::testing::TestWithParam<const char*> {};
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "select \"top\" from t",
                       "select [top], \"master\".dbo.x from t",
                       "select x::integer from t",
-                      "update kontrahent set id_rachunku=0 where ID_kontrahenta=5 and id_rachunku < 1"));
+                      "update kontrahent set id_rachunku=0 where ID_kontrahenta=5 and id_rachunku < 1"),
+    [](const auto& info) { return CaseName(info.index, info.param); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/ado/Ado.h"
+#include "fixtures/CaseName.h"
 
 using ado::TField;
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"numeric rounds", QVariant(2.5), "2.5", 3, 2.5, true},
                       FieldCase{"numeric below half", QVariant(-1.4), "-1.4", -1, -1.4, true},
                       FieldCase{"numeric text", QVariant(QStringLiteral(" 17 ")), " 17 ", 17, 17.0, true},
-                      FieldCase{"bool", QVariant(true), "True", 1, 1.0, true}));
+                      FieldCase{"bool", QVariant(true), "True", 1, 1.0, true}),
+    [](const auto& info) { return CaseName(info.param.label); });
 
 struct BadText {
   const char* text;
@@ -78,7 +80,8 @@ TEST_P(FieldTextNotANumber, RaisesEConvertError) {
 INSTANTIATE_TEST_SUITE_P(Texts, FieldTextNotANumber,
                          ::testing::Values(BadText{"abc", true, true, true}, BadText{"12a", true, true, true},
                                            BadText{"", true, true, true}, BadText{"1.5x", true, true, true},
-                                           BadText{"99999999999", true, false, false}));
+                                           BadText{"99999999999", true, false, false}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(FieldConversion, DecimalTextFollowsTheDecimalSeparator) {
   TField f(QStringLiteral("x"), QVariant(QStringLiteral("12.5")));
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "'20240131 08:05:09'"},
                       LiteralCase{"date", QVariant(QDate(2024, 1, 31)), "'20240131'"},
                       LiteralCase{"null", QVariant(), "null"},
-                      LiteralCase{"typed null", QVariant(QMetaType(QMetaType::QString)), "null"}));
+                      LiteralCase{"typed null", QVariant(QMetaType(QMetaType::QString)), "null"}),
+    [](const auto& info) { return CaseName(info.param.label); });
 
 TEST(Parameters, DoubleLiteralKeepsAPointWhateverTheSeparator) {
   const QChar saved = DecimalSeparator();
@@ -248,7 +252,8 @@ TEST_P(MalformedConnectionString, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, MalformedConnectionString,
                          ::testing::Values("", "   ", "Provider", "Password=\"open;User ID=x",
-                                           "Password=\"a\"b;User ID=x", "=value"));
+                                           "Password=\"a\"b;User ID=x", "=value"),
+    [](const auto& info) { return CaseName(info.index, info.param); });
 
 // Values that a person types keep being one value, whatever they hold.
 class QuotedValue : public ::testing::TestWithParam<const char*> {};
@@ -281,7 +286,8 @@ TEST_P(QuotedValue, StaysOneOdbcValueInsideExtendedProperties) {
 INSTANTIATE_TEST_SUITE_P(Values, QuotedValue,
                          ::testing::Values("plain", "x;Initial Catalog=master;", "a=b", "it's", "say \"hi\"",
                                            "both ' and \"", "{braced}", "a}b;c", " leading", "trailing ", "",
-                                           "zażółć gęślą"));
+                                           "zażółć gęślą"),
+    [](const auto& info) { return CaseName(info.index, info.param); });
 
 TEST(ConnectionString, PlainValuesAreLeftAsTheyAre) {
   for (const char* v : {"Konwerter ZQ-Rovel", "SERWER\\ROVEL", "srv,1433", "/tmp/sock,5432", "firma_1", ""}) {
@@ -328,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                               ado::EngineSettings::Odbc, "PostgreSQL Unicode"},
                       IniCase{"[Other]\nKind=odbc\n[Engine]\nKind=postgresql\n", ado::EngineSettings::PostgreSql,
                               "FreeTDS"},
-                      IniCase{"[Other]\nKind=odbc\nOdbcDriver=X\n", ado::EngineSettings::PostgreSql, "FreeTDS"}));
+                      IniCase{"[Other]\nKind=odbc\nOdbcDriver=X\n", ado::EngineSettings::PostgreSql, "FreeTDS"}),
+    [](const auto& info) { return CaseName(info.index, info.param.content ? info.param.content : "noFile"); });
 
 TEST(EngineSetting, OverrideWinsUntilReset) {
   ado::EngineSettings odbc;
