@@ -8,6 +8,7 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql tdsodbc freetds-bin
   fonts-dejavu-core xvfb xauth
   g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev
+  libshp-dev
 )
 
 if dpkg -s "${packages[@]}" >/dev/null 2>&1; then

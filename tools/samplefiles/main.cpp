@@ -5,6 +5,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "fixtures/DosExportWriter.h"
 #include "fixtures/EntryFileWriter.h"
 
 namespace {
@@ -68,5 +69,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", qPrintable(path));
   }
+  if (WriteSampleDosExport(dir.filePath(QStringLiteral("sprzedaz_dos.dbf")))) std::printf("%s\n", qPrintable(dir.filePath(QStringLiteral("sprzedaz_dos.dbf"))));
   return 0;
 }
