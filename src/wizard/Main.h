@@ -80,7 +80,7 @@ public:
 
   // DOS pre-conversion (MainDos.cpp).
   bool RunDosConverter(const QString& base, bool showProgress, double scale);
-  bool ConvertedFileIsCurrent(const QString& source, const QString& converted);
+  bool ConvertedFileIsCurrent(const QString& convertedName, const QString& exportName);
   QString ResolvePath(const QString& name, const QString& base);
 
   // ---- Controls of pages 4 and 5 ----
