@@ -1,0 +1,53 @@
+// The wizard as the import engine's host: its fields, its server field and
+// the dialogs the engine asks through it.
+#include "Main.h"
+#include "platform/Application.h"
+
+QString TFMain::ProgramName() const { return FProgramName; }
+
+void TFMain::SetServerText(const QString& server) { ESerwer->setText(server); }
+
+bool TFMain::ExecuteLogin(QString& server, QString& user, QString& password) {
+  // TODO: FLogin->Execute(server, user, password) once the login dialog exists.
+  return false;
+}
+
+QString TFMain::LastErrorDetail() const { return FLastErrorDetail; }
+
+void TFMain::SetLastErrorDetail(const QString& detail) { FLastErrorDetail = detail; }
+
+void TFMain::ProcessMessages() { ::ProcessMessages(); }
+
+int TFMain::AskContinue(const QString& message) {
+  // TODO: FMessage->Ask(message) once the question dialog exists.
+  return 2;
+}
+
+int TFMain::AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) {
+  // TODO: FKontrahentB->Ask(...) once the contractor picker exists.
+  return -1;
+}
+
+bool TFMain::ImportMode() const { return FImportMode; }
+
+bool TFMain::AbortRequested() const { return FAbortRequested; }
+
+QString TFMain::EntryFilePath() const { return EKX->text(); }
+
+int TFMain::SelectedRegisterId() const { return FSelectedRegisterId; }
+
+int TFMain::SelectedVatVariant() const {
+  // TODO: FRejestrB->SelectedVatVariant once the register picker exists.
+  return 0;
+}
+
+int TFMain::SelectedDocumentKind() const {
+  // TODO: FRejestrB->SelectedDocumentKind once the register picker exists.
+  return 0;
+}
+
+const TAdvancedFlags& TFMain::Advanced() const {
+  // TODO: *FAdvanced once the advanced options dialog exists.
+  static const TAdvancedFlags defaults;
+  return defaults;
+}
