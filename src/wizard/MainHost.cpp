@@ -1,6 +1,7 @@
 // The wizard as the import engine's host: its fields, its server field and
 // the dialogs the engine asks through it.
 #include "Main.h"
+#include "Message.h"
 #include "platform/Application.h"
 
 QString TFMain::ProgramName() const { return FProgramName; }
@@ -18,10 +19,7 @@ void TFMain::SetLastErrorDetail(const QString& detail) { FLastErrorDetail = deta
 
 void TFMain::ProcessMessages() { ::ProcessMessages(); }
 
-int TFMain::AskContinue(const QString& message) {
-  // TODO: FMessage->Ask(message) once the question dialog exists.
-  return 2;
-}
+int TFMain::AskContinue(const QString& message) { return FMessage->Ask(message); }
 
 int TFMain::AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) {
   // TODO: FKontrahentB->Ask(...) once the contractor picker exists.
