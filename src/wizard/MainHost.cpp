@@ -19,7 +19,7 @@ void TFMain::SetLastErrorDetail(const QString& detail) { FLastErrorDetail = deta
 
 void TFMain::ProcessMessages() { ::ProcessMessages(); }
 
-int TFMain::AskContinue(const QString& message) { return FMessage->Ask(message); }
+int TFMain::AskContinue(const QString& message) { return FMessage ? FMessage->Ask(message) : 2; }
 
 int TFMain::AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) {
   // TODO: FKontrahentB->Ask(...) once the contractor picker exists.

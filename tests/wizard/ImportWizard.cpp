@@ -44,6 +44,11 @@ ImportWizard::ImportWizard(const QString& tag) : db(tag) {
     }
   });
 
+  Reopen();
+}
+
+void ImportWizard::Reopen() {
+  if (wizard) return;
   wizard = new TFMain;
   DataM = new TDataM;
   new TFMessage;
@@ -104,7 +109,8 @@ void ImportWizard::ClickPrev() { QTest::mouseClick(wizard->BPrev, Qt::LeftButton
 void ImportWizard::ClickClose() { QTest::mouseClick(wizard->BClose, Qt::LeftButton); }
 
 int ImportWizard::Count(const QString& where) const {
-  return db.Scalar(QStringLiteral("select count(*) from rv_zapis") + (where.isEmpty() ? QString() : " where " + where))
+  return db.Scalar(QStringLiteral("select count(*) from rv_zapis where nr_dokumentu like 'IMP/%'") +
+                   (where.isEmpty() ? QString() : " and " + where))
       .toInt();
 }
 
@@ -122,7 +128,7 @@ EntryRecord SaleRecord(int format, int key, double net) {
       .SetDate("receiptDate", day)
       .SetDate("issueDate", day)
       .SetDate("incomeDate", day)
-      .Set("number", QStringLiteral("FV/%1/2024").arg(key))
+      .Set("number", QStringLiteral("IMP/%1").arg(key))
       .Set("name", QStringLiteral("Piekarnia Źródełko"))
       .Set("address", QStringLiteral("90-001 Łódź, ul. Piotrkowska 12"))
       .Set("description", QStringLiteral("Sprzedaż towarów"))

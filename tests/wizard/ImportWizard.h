@@ -11,7 +11,19 @@
 #include "fixtures/EntryFileWriter.h"
 #include "fixtures/TestLedger.h"
 
+#include <ostream>
+#include <QStringList>
+#include <QVariant>
+
 class TFMain;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << "{";
+  for (const QString& s : l) *os << "\n  \"" << s.toStdString() << "\"";
+  *os << " }";
+}
+inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
 
 class ImportWizard {
 public:
@@ -25,6 +37,8 @@ public:
   ImportWizard(const ImportWizard&) = delete;
   ImportWizard& operator=(const ImportWizard&) = delete;
 
+  // Makes the program's forms again on the same ledger and data directory.
+  void Reopen();
   // Shows the wizard; true when it stands on the file and company page.
   bool Open();
   // Closes the wizard and ends the program's forms, as at the program's end
@@ -40,7 +54,8 @@ public:
   void ClickPrev();
   void ClickClose();
 
-  int Count(const QString& where = QString()) const;  // rv_zapis rows
+  // rv_zapis rows of the imported files (document numbers IMP/...), and a condition.
+  int Count(const QString& where = QString()) const;
   QString DataFile(const QString& name) const { return data.filePath(name); }
 
   QTemporaryDir data, files;
@@ -53,6 +68,6 @@ public:
   QStringList BoxTexts() const;
 };
 
-// A record of format 11 (no split-payment warning) for company 1's known
+// A record (document IMP/key) of format 11 or 12 (no split-payment warning) for company 1's known
 // contractor, so that no contractor question comes up.
 EntryRecord SaleRecord(int format, int key, double net);
