@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "components/ZQDataSet.h"
 #include "import/ImportHost.h"
 #include "ui_Main.h"
 
@@ -58,6 +59,8 @@ public:
   QStringList CommandLine;
 
   QFileDialog* OpenDialog = nullptr;
+  // The company grid's dataset, on the data module's BrowseConnection.
+  TZQADODataSet BrowseDataSet;
 
   // Handlers of the pages and the navigation (Main.cpp).
   void BNextClick();
