@@ -29,6 +29,10 @@ namespace {
 const QString kSuccess = QStringLiteral("Konwersja zakończyła się pomyślnie");
 const QString kStopped = QStringLiteral("Konwersja została przerwana");
 
+// On the button's circle: a radio button that its layout stretches takes no
+// click beside its text.
+void ClickOption(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
 class ImportRunTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -103,7 +107,7 @@ TEST_F(ImportRunTest, LedgerModeImportsTheFileAndReportsIt) {
 TEST_F(ImportRunTest, NoSalesToLedger) {
   const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
   ToOptions(path);
-  QTest::mouseClick(m->CBNoKX, Qt::LeftButton);
+  ClickOption(m->CBNoKX);
   ASSERT_TRUE(m->CBNoKX->isChecked());
   w->ClickNext();
   EXPECT_EQ(w->db.Rows(QStringLiteral("select nr_zapisu_ksiegi, kolumna from rv_zapis where nr_dokumentu like 'IMP/%'")),
@@ -112,9 +116,9 @@ TEST_F(ImportRunTest, NoSalesToLedger) {
   // The tick stays through a switch to register mode and back.
   w->ClickPrev();
   ASSERT_EQ(m->PageControl->currentIndex(), 4);
-  QTest::mouseClick(m->CDoRejestru, Qt::LeftButton);
+  ClickOption(m->CDoRejestru);
   EXPECT_FALSE(m->CBNoKX->isEnabled());
-  QTest::mouseClick(m->CDoKsiegi, Qt::LeftButton);
+  ClickOption(m->CDoKsiegi);
   EXPECT_TRUE(m->CBNoKX->isEnabled());
   EXPECT_TRUE(m->CBNoKX->isChecked());
 }
