@@ -1,11 +1,14 @@
 #include "Main.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
 
+#include "Advanced.h"
 #include "Guard.h"
+#include "Placement.h"
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "platform/Win1250.h"
@@ -181,9 +184,7 @@ void TFMain::BOpenKXClick() {
   if (!chosen.isEmpty()) EKX->setText(chosen.first());
 }
 
-void TFMain::BAdvancedClick() {
-  // TODO: FAdvanced->exec() once the advanced options dialog exists.
-}
+void TFMain::BAdvancedClick() { FAdvanced->exec(); }
 
 void TFMain::DBGridHaveRows() { GridHasRows = true; }
 
@@ -193,6 +194,7 @@ void TFMain::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
+  CentreDialog(this, nullptr);
   // The page current since FormCreate gets its show handler now; FormShow may
   // open boxes and connect, so it runs from the event loop once the wizard is up.
   Guarded([this] { pageShown(PageControl->currentIndex()); });
@@ -243,9 +245,30 @@ QPixmap BackgroundPicture(int width, int height) {
 }
 
 void TFMain::SetupCompanyGrid() {
-  // TODO: the company grid's dataset and columns once the grid component exists.
+  BrowseDataSet.SqlSource = u"select f.id_firmy, f.nazwa, nazwa_pelna, nip, rv_id_rodzaju from firma as f with (nolock)"_s;
+  BrowseDataSet.SqlMainFilter = u"Rovel = 1 and id_firmy <>0"_s;
+  BrowseDataSet.SqlOrder = u"f.nazwa"_s;
+  BrowseDataSet.SqlMainID = u"f.id_firmy"_s;
+  BrowseDataSet.Direction = true;
+  DBGrid->SetDataSet(&BrowseDataSet);
+  DBGrid->Column(0).Title = u"Nazwa skrócona"_s;
+  DBGrid->Column(0).FieldIndex = 1;
+  DBGrid->Column(0).Width = 150;
+  DBGrid->Column(1).Title = u"Nazwa"_s;
+  DBGrid->Column(1).FieldIndex = 2;
+  DBGrid->Column(1).Width = 350;
+  DBGrid->Column(2).Title = u"NIP"_s;
+  DBGrid->Column(2).FieldIndex = 3;
+  DBGrid->setShowGrid(true);
+  DBGrid->verticalHeader()->hide();
+  DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(DBGrid, &TZQDBGrid::HaveRows, this, [this] { Guarded([this] { DBGridHaveRows(); }); });
+  connect(DBGrid, &TZQDBGrid::DontHaveRows, this, [this] { Guarded([this] { DBGridDontHaveRows(); }); });
 }
 
 void TFMain::OpenCompanyGrid() {
-  // TODO: DBGrid->Init() / Init(id) once the grid component exists.
+  if (CompanyIdParam != 0)
+    DBGrid->Init(QString::number(CompanyIdParam));
+  else
+    DBGrid->Init();
 }

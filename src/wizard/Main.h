@@ -11,8 +11,20 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "components/ZQDataSet.h"
 #include "import/ImportHost.h"
 #include "ui_Main.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TZQComboBox;
+class TZQFolderBtn;
 
 // The data directory as the administration library reports it, without a
 // trailing separator; empty when the library is missing.
@@ -47,6 +59,8 @@ public:
   QStringList CommandLine;
 
   QFileDialog* OpenDialog = nullptr;
+  // The company grid's dataset, on the data module's BrowseConnection.
+  TZQADODataSet BrowseDataSet;
 
   // Handlers of the pages and the navigation (Main.cpp).
   void BNextClick();
@@ -84,6 +98,50 @@ public:
   QString ResolvePath(const QString& name, const QString& base);
 
   // ---- Controls of pages 4 and 5 ----
+  // Options page (RejestrPage.ui, MainOptions.cpp).
+  QRadioButton* CDoKsiegi = nullptr;
+  QCheckBox* CBNoKX = nullptr;
+  QRadioButton* CDoRejestru = nullptr;
+  QLabel* ERejestr = nullptr;
+  TZQFolderBtn* BRejestr = nullptr;
+  QFrame* PRyczalt = nullptr;
+  TZQComboBox* CStawkaRyczaltowa = nullptr;
+  QTableWidget* StawkiGrid = nullptr;
+  QPushButton* Button1 = nullptr;
+  // Report page (ReportPage.ui, MainReport.cpp).
+  QLabel* LabelP = nullptr;
+  QLabel* LStatusP = nullptr;
+  QProgressBar* DBFProgress = nullptr;
+  QLabel* LabelK = nullptr;
+  QLabel* LStatus = nullptr;
+  QProgressBar* RVDProgress = nullptr;
+  QPlainTextEdit* Report = nullptr;
+
+  void TabRejestrShow();
+  void CDoKsiegiClick();
+  void CDoRejestruClick();
+  void BRejestrClick();
+  void Button1Click();
+  // The size of the file in bytes, at most INT_MAX; 0 when there is none.
+  static int FileSizeOf(const QString& name);
+  // The report pane's lines, as the engine wrote them.
+  QStringList ReportLines() const;
+  // The rate order as eight letters, row by row.
+  QString RateOrder() const;
+  // An import run is on the stack (it may be inside a nested event loop).
+  bool RunActive() const { return FRunActive; }
+  void RecordProgressEnded(bool committed) override;
+
+private:
+  void SetupRateGrid();
+  void RateRowMoved(int logical, int oldVisual, int newVisual);
+  void ClearReport();
+  // Field index of the company grid's current row, as an integer.
+  int CurrentCompanyField(int index);
+  bool FRunActive = false;
+  bool FReportHasLine = false;
+
+public:
   // ---- end of the controls of pages 4 and 5 ----
 
   // TCoreHost (MainHost.cpp, MainReport.cpp).

@@ -1,6 +1,9 @@
 // The wizard as the import engine's host: its fields, its server field and
 // the dialogs the engine asks through it.
+#include "Advanced.h"
+#include "Login.h"
 #include "Main.h"
+#include "Message.h"
 #include "platform/Application.h"
 
 QString TFMain::ProgramName() const { return FProgramName; }
@@ -8,8 +11,7 @@ QString TFMain::ProgramName() const { return FProgramName; }
 void TFMain::SetServerText(const QString& server) { ESerwer->setText(server); }
 
 bool TFMain::ExecuteLogin(QString& server, QString& user, QString& password) {
-  // TODO: FLogin->Execute(server, user, password) once the login dialog exists.
-  return false;
+  return FLogin->Execute(server, user, password);
 }
 
 QString TFMain::LastErrorDetail() const { return FLastErrorDetail; }
@@ -19,8 +21,7 @@ void TFMain::SetLastErrorDetail(const QString& detail) { FLastErrorDetail = deta
 void TFMain::ProcessMessages() { ::ProcessMessages(); }
 
 int TFMain::AskContinue(const QString& message) {
-  // TODO: FMessage->Ask(message) once the question dialog exists.
-  return 2;
+  return FMessage->Ask(message);
 }
 
 int TFMain::AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) {
@@ -47,7 +48,5 @@ int TFMain::SelectedDocumentKind() const {
 }
 
 const TAdvancedFlags& TFMain::Advanced() const {
-  // TODO: *FAdvanced once the advanced options dialog exists.
-  static const TAdvancedFlags defaults;
-  return defaults;
+  return *FAdvanced;
 }

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "Advanced.h"
 #include "Guard.h"
+#include "Login.h"
 #include "Main.h"
 #include "Master.h"
+#include "Message.h"
 #include "core/Data.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +24,17 @@ int main(int argc, char** argv) {
     new TFMain;
     FMain->CommandLine = arguments;
     DataM = new TDataM;
-    // TODO: TFKontrahentB, TFMessage, TFLogin, TFFirmaB, TFAdvanced, TFRejestrB once they exist.
+    // TODO: TFKontrahentB before TFMessage, TFFirmaB after TFLogin and TFRejestrB last, once they exist.
+    new TFMessage;
+    new TFLogin;
+    new TFAdvanced;
     FMaster->showMaximized();
     app.exec();
   });
   Guarded([] {
+    delete FAdvanced;
+    delete FLogin;
+    delete FMessage;
     delete DataM;
     delete FMain;
     delete FMaster;

@@ -1,0 +1,184 @@
+// The import from the wizard as a person does it: a file typed, a company
+// clicked, the options set, "&Importuj >" pressed; then the entries in the
+// ledger, the report pane, the bars and the buttons.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ImportWizard.h"
+#include "Main.h"
+#include "Message.h"
+#include "WizardSupport.h"
+#include "core/Data.h"
+#include "import/Convert.h"
+#include "platform/IniFile.h"
+#include "ui_Message.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Konwersja zakończyła się pomyślnie");
+const QString kStopped = QStringLiteral("Konwersja została przerwana");
+
+// On the button's circle: a radio button that its layout stretches takes no
+// click beside its text.
+void ClickOption(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
+class ImportRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    w = std::make_unique<ImportWizard>(QStringLiteral("wizard_import"));
+    ASSERT_TRUE(w->Open());
+    m = w->wizard;
+  }
+  // File typed, company clicked, on to the options page.
+  void ToOptions(const QString& path, const QString& company = QStringLiteral("Łódzka Hurtownia")) {
+    w->TypeFile(path);
+    ASSERT_TRUE(w->ClickCompany(company)) << company.toStdString();
+    w->ClickNext();
+    ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  }
+  QStringList Report() const { return m->ReportLines(); }
+
+  std::unique_ptr<ImportWizard> w;
+  TFMain* m = nullptr;
+};
+
+TEST_F(ImportRunTest, LedgerModeImportsTheFileAndReportsIt) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"),
+                                         {SaleRecord(11, 1, 100), SaleRecord(11, 2, 200), SaleRecord(11, 3, 300)});
+  ToOptions(path);
+  EXPECT_TRUE(m->CDoKsiegi->isChecked());
+  EXPECT_TRUE(m->CBNoKX->isEnabled());
+  EXPECT_FALSE(m->ERejestr->isEnabled());
+  EXPECT_FALSE(m->BRejestr->isEnabled());
+  EXPECT_EQ(m->ERejestr->text(), QStringLiteral("[Wybierz]"));
+  EXPECT_FALSE(m->StawkiGrid->isVisible());
+  EXPECT_FALSE(m->PRyczalt->isVisible());
+  EXPECT_TRUE(m->BNext->isEnabled());
+  EXPECT_EQ(m->BNext->text(), QStringLiteral("&Importuj >"));
+  SaveScreenshot(m, QStringLiteral("page4-rvm"));
+
+  // What the window shows while the success box is up.
+  int barAtBox = -1, barMaxAtBox = -1;
+  QString closeAtBox;
+  w->onBox = [&](const ImportWizard::Box& b) {
+    if (b.caption != QStringLiteral("Informacja")) return;
+    barAtBox = m->RVDProgress->value();
+    barMaxAtBox = m->RVDProgress->maximum();
+    closeAtBox = m->BClose->text();
+    SaveScreenshot(m, QStringLiteral("page5-success"));
+  };
+  w->ClickNext();
+
+  EXPECT_EQ(w->Count(QStringLiteral("id_firmy = 1")), 3);
+  EXPECT_EQ(w->db.Column(QStringLiteral("select nr_dokumentu::text from rv_zapis where id_firmy = 1 and nr_dokumentu like 'IMP/%' order by 1")),
+            (QVariantList{QStringLiteral("IMP/1"), QStringLiteral("IMP/2"), QStringLiteral("IMP/3")}));
+  EXPECT_EQ(Report(), (QStringList{QStringLiteral("Przygotowanie pliku ") + path, QStringLiteral("Konwersja zapisu"),
+                                   QStringLiteral("   Plik ") + path + QStringLiteral(" - ok"), kSuccess}));
+  ASSERT_EQ(w->boxes.size(), 1u);
+  EXPECT_EQ(w->boxes[0].text, kSuccess);
+  EXPECT_EQ(w->boxes[0].flags, 0x40);
+  EXPECT_EQ(barMaxAtBox, QFileInfo(path).size());
+  EXPECT_EQ(barAtBox, barMaxAtBox);
+  EXPECT_EQ(closeAtBox, QStringLiteral("Przerwij"));
+  EXPECT_EQ(m->PageControl->currentIndex(), 5);
+  EXPECT_EQ(m->DBFProgress->maximum(), 100);
+  EXPECT_EQ(m->DBFProgress->value(), 100);
+  EXPECT_EQ(m->LStatusP->text(), path);
+  EXPECT_EQ(m->LStatus->text(), path);
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  EXPECT_EQ(m->BCloseTag, 0);
+  EXPECT_TRUE(m->BPrev->isEnabled());
+  EXPECT_FALSE(m->AbortRequested());
+  EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+}
+
+// Keeping sales out of the ledger: the entry gets no ledger number or column.
+TEST_F(ImportRunTest, NoSalesToLedger) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  ToOptions(path);
+  ClickOption(m->CBNoKX);
+  ASSERT_TRUE(m->CBNoKX->isChecked());
+  w->ClickNext();
+  EXPECT_EQ(w->db.Rows(QStringLiteral("select nr_zapisu_ksiegi, kolumna from rv_zapis where nr_dokumentu like 'IMP/%'")),
+            (QList<QVariantList>{{0, 0}}));
+
+  // The tick stays through a switch to register mode and back.
+  w->ClickPrev();
+  ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  ClickOption(m->CDoRejestru);
+  EXPECT_FALSE(m->CBNoKX->isEnabled());
+  ClickOption(m->CDoKsiegi);
+  EXPECT_TRUE(m->CBNoKX->isEnabled());
+  EXPECT_TRUE(m->CBNoKX->isChecked());
+}
+
+TEST_F(ImportRunTest, MissingFileStaysOnTheOptionsPage) {
+  const QString path = w->files.filePath(QStringLiteral("brak.rvm"));
+  ToOptions(path);
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{QStringLiteral("Plik ") + path + QStringLiteral(" nie istnieje.")});
+  EXPECT_EQ(w->boxes[0].caption, QStringLiteral("Uwaga"));
+  EXPECT_EQ(w->boxes[0].flags, 0x30);
+  EXPECT_EQ(m->PageControl->currentIndex(), 4);
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  EXPECT_TRUE(m->BNext->isEnabled());
+}
+
+// A company without a ledger kind is refused and rolled back; the next run on
+// another company goes through in a transaction of its own.
+TEST_F(ImportRunTest, CompanyWithoutLedgerKindThenAnother) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  ToOptions(path, QStringLiteral("Nowa Firma"));
+  EXPECT_FALSE(m->PRyczalt->isVisible());
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{QStringLiteral("Wybrana firma nie ma ustalonego rodzaju ewidencji ")});
+  EXPECT_EQ(w->Count(), 0);
+  EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+  EXPECT_EQ(Report(), (QStringList{QStringLiteral("Przygotowanie pliku ") + path, QStringLiteral("Konwersja zapisu")}));
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+
+  w->boxes.clear();
+  w->ClickPrev();
+  w->ClickPrev();
+  ASSERT_EQ(m->PageControl->currentIndex(), 3);
+  ToOptions(path);
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  EXPECT_EQ(w->Count(QStringLiteral("id_firmy = 1")), 1);
+  // The report pane holds the second run only.
+  EXPECT_EQ(Report().first(), QStringLiteral("Przygotowanie pliku ") + path);
+  EXPECT_EQ(Report().size(), 4);
+}
+
+// The lump-sum list shows for a company of ledger kind 3; the item chosen is
+// the ledger column of its sales entries, and is stored at the end.
+TEST_F(ImportRunTest, LumpSumRateOfARevenueRegister) {
+  EntryRecord r = SaleRecord(11, 1, 100);
+  r.Set("name", QStringLiteral("Stal-Hurt")).Set("nip", QStringLiteral("526-200-30-40"));
+  const QString path = w->WriteEntryFile(QStringLiteral("przychody.rvm"), {r});
+  ToOptions(path, QStringLiteral("Zakład Usług Ślusarskich"));
+  ASSERT_TRUE(m->PRyczalt->isVisible());
+  m->CStawkaRyczaltowa->setFocus();
+  QTest::keyClick(m->CStawkaRyczaltowa, Qt::Key_End);
+  EXPECT_EQ(m->CStawkaRyczaltowa->currentText(), QStringLiteral("Wolny zawód - 20 %"));
+  w->ClickNext();
+  EXPECT_EQ(LumpSumRateIndex, 5);
+  EXPECT_EQ(w->db.Column(QStringLiteral("select kolumna from rv_zapis where id_firmy = 2 and nr_dokumentu like 'IMP/%'")), QVariantList{5});
+  w->Close();
+  EXPECT_EQ(TIniFile(w->DataFile(QStringLiteral("rovel.ini")))
+                .ReadInteger(QStringLiteral("Konwerter"), QStringLiteral("RyczaltIndex"), -9),
+            4);
+}
+
+}  // namespace
