@@ -100,7 +100,6 @@ bool TFMain::RunDosConverter(const QString& base, bool showProgress, double scal
   if (!showProgress) {
     converter.Wait(-1);
   } else {
-    QProgressBar* bar = findChild<QProgressBar*>(u"DBFProgress"_s);
     int shown = 0, read = 0;
     for (;;) {
       ProcessMessages();
@@ -110,10 +109,8 @@ bool TFMain::RunDosConverter(const QString& base, bool showProgress, double scal
       }
       ReadProgress(progressName, read);
       if (read > shown) {
-        if (bar) {
-          const int from = qMax(bar->value(), bar->minimum());
-          bar->setValue(qMin(bar->maximum(), from + static_cast<int>((read - shown) * scale)));
-        }
+        const int from = qMax(DBFProgress->value(), DBFProgress->minimum());
+        DBFProgress->setValue(qMin(DBFProgress->maximum(), from + static_cast<int>((read - shown) * scale)));
         shown = read;
       }
       if (converter.Wait(200)) break;

@@ -59,11 +59,7 @@ protected:
     ASSERT_TRUE(data.isValid() && files.isValid());
     qputenv("OSKANO_DATA_PATH", QFile::encodeName(data.path()));
     wizard = std::make_unique<TFMain>();
-    bar = wizard->findChild<QProgressBar*>(QStringLiteral("DBFProgress"));
-    if (!bar) {
-      bar = new QProgressBar(wizard.get());
-      bar->setObjectName(QStringLiteral("DBFProgress"));
-    }
+    bar = wizard->DBFProgress;
     bar->setMaximum(100);
     bar->setValue(0);
     QObject::connect(bar, &QProgressBar::valueChanged, [this](int v) { barValues.push_back(v); });
