@@ -98,20 +98,23 @@ void PlayProgressScript(const QString& scriptPath, Progress& progress, const QSt
   const QList<QByteArray> parts = script.readAll().split('\x1E');
   const int watch = inotify_init1(IN_NONBLOCK);
   if (watch < 0) throw Failure(QStringLiteral("inotify is not available"));
-  const QFileInfo info(progressPath);
-  inotify_add_watch(watch, QFile::encodeName(info.absolutePath()).constData(), IN_CLOSE_NOWRITE);
-  const QByteArray name = QFile::encodeName(info.fileName());
+  const QByteArray path = QFile::encodeName(progressPath);
+  int current = -1;
   for (const QByteArray& part : parts) {
+    if (current >= 0) inotify_rm_watch(watch, current);
     progress.Write(part);
+    // Watching the file just written, not its directory, counts only the
+    // reads of this part, whatever reads of earlier parts are still queued.
+    current = inotify_add_watch(watch, path.constData(), IN_CLOSE_NOWRITE);
     bool read = false;
-    while (!read) {
+    while (!read && current >= 0) {
       pollfd p{watch, POLLIN, 0};
       if (poll(&p, 1, 30000) <= 0) break;
       alignas(inotify_event) char buffer[4096];
       const ssize_t n = ::read(watch, buffer, sizeof buffer);
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (e->len > 0 && name == e->name) read = true;
+        if (e->wd == current && (e->mask & IN_CLOSE_NOWRITE)) read = true;
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
