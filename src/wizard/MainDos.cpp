@@ -95,16 +95,16 @@ bool TFMain::RunDosConverter(const QString& base, bool showProgress, double scal
   ProcessMessages();
   // The converter, still running when this call is left by an exception,
   // ends with it.
-  TChildProcess converter;
-  if (!converter.Start(GetAppDir() + u"/tkonwer"_s, {exportName})) return false;
+  TChildProcess ConverterProcess;
+  if (!ConverterProcess.Start(GetAppDir() + u"/tkonwer"_s, {exportName})) return false;
   if (!showProgress) {
-    converter.Wait(-1);
+    ConverterProcess.Wait(-1);
   } else {
     int shown = 0, read = 0;
     for (;;) {
       ProcessMessages();
       if (FAbortRequested) {
-        converter.Terminate();
+        ConverterProcess.Terminate();
         return false;
       }
       ReadProgress(progressName, read);
@@ -113,7 +113,7 @@ bool TFMain::RunDosConverter(const QString& base, bool showProgress, double scal
         DBFProgress->setValue(qMin(DBFProgress->maximum(), from + static_cast<int>((read - shown) * scale)));
         shown = read;
       }
-      if (converter.Wait(200)) break;
+      if (ConverterProcess.Wait(200)) break;
     }
   }
   return ConvertedFileIsCurrent(convertedName, exportName);

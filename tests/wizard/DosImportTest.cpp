@@ -77,6 +77,11 @@ protected:
     const QString path = w->files.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     EXPECT_TRUE(WriteFileBytes(path, table));
+    // Exported a while ago: a converted file counts only when it is newer at
+    // two-second resolution.
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite) &&
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     return path;
   }
   void ToOptions(const QString& path) {
