@@ -20,6 +20,7 @@
 #include "ImportWizard.h"
 #include "Main.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "WizardSupport.h"
 #include "core/Data.h"
 #include "import/Convert.h"
@@ -181,6 +182,68 @@ TEST_F(ImportRunTest, LumpSumRateOfARevenueRegister) {
   EXPECT_EQ(TIniFile(w->DataFile(QStringLiteral("rovel.ini")))
                 .ReadInteger(QStringLiteral("Konwerter"), QStringLiteral("RyczaltIndex"), -9),
             4);
+}
+
+// Picks the register in the picker by a click on its row and Enter.
+void PickRegister(QWidget* dialog, const QString& name) {
+  auto* picker = static_cast<TFRejestrB*>(dialog);
+  for (int r = 0; r < picker->DBGrid->RowCount(); ++r) {
+    if (picker->DBGrid->CellText(r, 0) != name) continue;
+    QTest::mouseClick(picker->DBGrid->viewport(), Qt::LeftButton, {},
+                      picker->DBGrid->visualRect(picker->DBGrid->model()->index(r, 0)).center());
+    QTest::keyClick(picker->DBGrid, Qt::Key_Return);
+    return;
+  }
+  ADD_FAILURE() << "no register " << name.toStdString();
+  QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
+}
+
+// Register mode: "&Importuj >" waits for a register; the picked one takes
+// every entry; a cancelled second picker keeps the pick but not the button.
+TEST_F(ImportRunTest, RegisterModeWithAPickedRegister) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100), SaleRecord(11, 2, 50)});
+  ToOptions(path);
+  ClickOption(m->CDoRejestru);
+  EXPECT_TRUE(m->CDoRejestru->isChecked());
+  EXPECT_FALSE(m->CBNoKX->isEnabled());
+  EXPECT_TRUE(m->BRejestr->isEnabled());
+  EXPECT_FALSE(m->BNext->isEnabled());
+
+  WhenModal([](QWidget* dialog) {
+    SaveScreenshot(dialog, QStringLiteral("register-picker"));
+    PickRegister(dialog, QStringLiteral("Sprzedaż - korekty"));
+  });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  EXPECT_EQ(m->ERejestr->text(), QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->SelectedRegisterId(), 2);
+  EXPECT_TRUE(m->BNext->isEnabled());
+  SaveScreenshot(m, QStringLiteral("page4-register"));
+
+  // Reopened, it stands on the pick; cancelled, the pick stays but the
+  // import waits for another pick.
+  QString standsOn;
+  WhenModal([&](QWidget* dialog) {
+    auto* picker = static_cast<TFRejestrB*>(dialog);
+    standsOn = picker->DBGrid->CellText(picker->DBGrid->CurrentRow(), 0);
+    QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
+  });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  EXPECT_EQ(standsOn, QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->ERejestr->text(), QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->SelectedRegisterId(), 2);
+  EXPECT_FALSE(m->BNext->isEnabled());
+  ClickOption(m->CDoRejestru);
+  EXPECT_FALSE(m->BNext->isEnabled());
+
+  WhenModal([](QWidget* dialog) { PickRegister(dialog, QStringLiteral("Sprzedaż krajowa")); });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  ASSERT_TRUE(m->BNext->isEnabled());
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts().last(), kSuccess);
+  EXPECT_EQ(w->db.Column(QStringLiteral("select distinct id_rejestru_vat from rv_zapis where nr_dokumentu like 'IMP/%'")),
+            QVariantList{1});
+  EXPECT_EQ(w->Count(), 2);
+  EXPECT_FALSE(m->LedgerMode());
 }
 
 // An amount that is not a number makes the record fail while it is read.
