@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "Guard.h"
+#include "Kontrahentb.h"
 #include "Main.h"
 #include "import/Convert.h"
 #include "import/ImportRun.h"
@@ -86,6 +87,7 @@ void TFMain::RunImport() {
       const TAdvancedFlags& advanced = Advanced();
       ContinueOnConversionError = advanced.FKontynuujKonwersja;
       ContinueOnFileError = advanced.FKontynuujPlik;
+      FKontrahentB->AlwaysAddNew = advanced.FDodajKontrahenta;
       AddReportLine(QStringLiteral("Konwersja zapisu"));
       ::ProcessMessages();
       // A maximum of 0 would turn the bar into a busy indicator.

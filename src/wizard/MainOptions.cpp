@@ -12,6 +12,7 @@
 
 #include "Guard.h"
 #include "Main.h"
+#include "Rejestrb.h"
 #include "components/ZQDBGrid.h"
 #include "components/ZQDataSet.h"
 #include "ui_RejestrPage.h"
@@ -74,10 +75,8 @@ bool TFMain::LedgerMode() const { return CDoKsiegi->isChecked(); }
 bool TFMain::NoSalesToLedger() const { return CBNoKX->isChecked(); }
 
 int TFMain::CurrentCompanyField(int index) {
-  auto* grid = dynamic_cast<TZQDBGrid*>(static_cast<QWidget*>(DBGrid));
-  if (!grid || !grid->pGetDataSet()) return 0;
-  grid->SynchronizeDataSet();
-  const TZQADODataSet* rows = grid->pGetDataSet();
+  DBGrid->SynchronizeDataSet();
+  const TZQADODataSet* rows = DBGrid->pGetDataSet();
   if (rows->Eof()) return 0;
   return rows->GetFields()[index].AsInteger();
 }
@@ -102,4 +101,15 @@ void TFMain::CDoRejestruClick() {
   ERejestr->setEnabled(true);
   BRejestr->setEnabled(true);
   if (FSelectedRegisterId == 0) BNext->setEnabled(false);
+}
+
+void TFMain::BRejestrClick() {
+  FRejestrB->Setup(CurrentCompanyField(0), FSelectedRegisterId);
+  if (FRejestrB->exec() == 1) {
+    FSelectedRegisterId = FRejestrB->SelectedId;
+    ERejestr->setText(FRejestrB->SelectedName);
+    BNext->setEnabled(true);
+  } else {
+    BNext->setEnabled(false);
+  }
 }

@@ -1,6 +1,7 @@
 // The import from the wizard as a person does it: a file typed, a company
 // clicked, the options set, "&Importuj >" pressed; then the entries in the
 // ledger, the report pane, the bars and the buttons.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,11 +14,13 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ImportWizard.h"
 #include "Main.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "WizardSupport.h"
 #include "core/Data.h"
 #include "import/Convert.h"
@@ -179,6 +182,171 @@ TEST_F(ImportRunTest, LumpSumRateOfARevenueRegister) {
   EXPECT_EQ(TIniFile(w->DataFile(QStringLiteral("rovel.ini")))
                 .ReadInteger(QStringLiteral("Konwerter"), QStringLiteral("RyczaltIndex"), -9),
             4);
+}
+
+// Picks the register in the picker by a click on its row and Enter.
+void PickRegister(QWidget* dialog, const QString& name) {
+  auto* picker = static_cast<TFRejestrB*>(dialog);
+  for (int r = 0; r < picker->DBGrid->RowCount(); ++r) {
+    if (picker->DBGrid->CellText(r, 0) != name) continue;
+    QTest::mouseClick(picker->DBGrid->viewport(), Qt::LeftButton, {},
+                      picker->DBGrid->visualRect(picker->DBGrid->model()->index(r, 0)).center());
+    QTest::keyClick(picker->DBGrid, Qt::Key_Return);
+    return;
+  }
+  ADD_FAILURE() << "no register " << name.toStdString();
+  QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
+}
+
+// Register mode: "&Importuj >" waits for a register; the picked one takes
+// every entry; a cancelled second picker keeps the pick but not the button.
+TEST_F(ImportRunTest, RegisterModeWithAPickedRegister) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100), SaleRecord(11, 2, 50)});
+  ToOptions(path);
+  ClickOption(m->CDoRejestru);
+  EXPECT_TRUE(m->CDoRejestru->isChecked());
+  EXPECT_FALSE(m->CBNoKX->isEnabled());
+  EXPECT_TRUE(m->BRejestr->isEnabled());
+  EXPECT_FALSE(m->BNext->isEnabled());
+
+  WhenModal([](QWidget* dialog) {
+    SaveScreenshot(dialog, QStringLiteral("register-picker"));
+    PickRegister(dialog, QStringLiteral("Sprzedaż - korekty"));
+  });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  EXPECT_EQ(m->ERejestr->text(), QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->SelectedRegisterId(), 2);
+  EXPECT_TRUE(m->BNext->isEnabled());
+  SaveScreenshot(m, QStringLiteral("page4-register"));
+
+  // Reopened, it stands on the pick; cancelled, the pick stays but the
+  // import waits for another pick.
+  QString standsOn;
+  WhenModal([&](QWidget* dialog) {
+    auto* picker = static_cast<TFRejestrB*>(dialog);
+    standsOn = picker->DBGrid->CellText(picker->DBGrid->CurrentRow(), 0);
+    QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
+  });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  EXPECT_EQ(standsOn, QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->ERejestr->text(), QStringLiteral("Sprzedaż - korekty"));
+  EXPECT_EQ(m->SelectedRegisterId(), 2);
+  EXPECT_FALSE(m->BNext->isEnabled());
+  ClickOption(m->CDoRejestru);
+  EXPECT_FALSE(m->BNext->isEnabled());
+
+  WhenModal([](QWidget* dialog) { PickRegister(dialog, QStringLiteral("Sprzedaż krajowa")); });
+  QTest::mouseClick(m->BRejestr, Qt::LeftButton);
+  ASSERT_TRUE(m->BNext->isEnabled());
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts().last(), kSuccess);
+  EXPECT_EQ(w->db.Column(QStringLiteral("select distinct id_rejestru_vat from rv_zapis where nr_dokumentu like 'IMP/%'")),
+            QVariantList{1});
+  EXPECT_EQ(w->Count(), 2);
+  EXPECT_FALSE(m->LedgerMode());
+}
+
+// An amount that is not a number makes the record fail while it is read.
+EntryRecord BrokenRecord(int key) {
+  EntryRecord r = SaleRecord(11, key, 10);
+  for (const LayoutField& f : LayoutFields(11))
+    if (QLatin1String(f.name) == QLatin1String("net0")) r.Raw(f.pos, QStringLiteral("       12,50"));
+  return r;
+}
+
+// The continue question after failed records, answered with its buttons.
+TEST_F(ImportRunTest, ContinueQuestionAnswers) {
+  struct Case {
+    const char* button;  // object name in the question dialog
+    int questions;
+    int committed;       // entries in the ledger afterwards
+    const char* lastLine;
+  } cases[] = {
+      {"Button2", 1, 0, "Konwersja została przerwana"},         // "&Nie"
+      {"Button1", 2, 2, "Konwersja zakończyła się pomyślnie"},  // "&Tak"
+      {"Button3", 1, 2, "Konwersja zakończyła się pomyślnie"},  // "Tak na &wszystkie"
+  };
+  const QString path = w->WriteEntryFile(
+      QStringLiteral("bledy.rvm"), {SaleRecord(11, 1, 100), BrokenRecord(2), BrokenRecord(3), SaleRecord(11, 4, 40)});
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (!first) {
+      w->ClickPrev();
+      w->ClickPrev();
+    }
+    ToOptions(path);
+    int asked = 0;
+    QStringList details;
+    // The same dialog comes back for every question: each time it is up, it
+    // is answered with the case's button.
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || dialog != FMessage || !dialog->isVisible()) return;
+      ++asked;
+      auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+      details << (memo && memo->isVisible() ? memo->toPlainText() : QString());
+      if (first && asked == 1) SaveScreenshot(dialog, QStringLiteral("question-detail"));
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+    });
+    answerer.start();
+    w->ClickNext();
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_TRUE(details.value(0).contains(QStringLiteral("12,50"))) << details.value(0).toStdString();
+    EXPECT_EQ(w->Count(), c.committed);
+    EXPECT_EQ(Report().last(), QString::fromUtf8(c.lastLine));
+    EXPECT_TRUE(Report().join('\n').contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 2): ")));
+    EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+    w->db.Exec(QStringLiteral("delete from rv_zapis where nr_dokumentu like 'IMP/%'"));
+    first = false;
+  }
+}
+
+// "Przerwij" during a large file: the first press asks for the stop, a second
+// one neither cancels it nor frees the buttons while the run is on the stack;
+// the file is rolled back and the wizard is idle again.
+TEST_F(ImportRunTest, AbortDuringALargeFile) {
+  std::vector<EntryRecord> records;
+  for (int i = 1; i <= 300; ++i) records.push_back(SaleRecord(11, i, i));
+  const QString path = w->WriteEntryFile(QStringLiteral("duzy.rvm"), records);
+  ToOptions(path);
+
+  bool pressed = false, buttonsFreed = true;
+  QString closeCaption;
+  QObject::connect(m->RVDProgress, &QProgressBar::valueChanged, m, [&](int value) {
+    if (pressed || value < m->RVDProgress->maximum() / 4) return;
+    pressed = true;
+    SaveScreenshot(m, QStringLiteral("page5-during"));
+    w->ClickClose();
+    w->ClickClose();
+    buttonsFreed = m->BPrev->isEnabled() || m->BNext->isEnabled() || m->BAdvanced->isEnabled();
+    closeCaption = m->BClose->text();
+  });
+  w->ClickNext();
+
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(buttonsFreed);
+  EXPECT_EQ(closeCaption, QStringLiteral("Przerwij"));
+  EXPECT_EQ(w->Count(), 0);
+  EXPECT_TRUE(w->BoxTexts().isEmpty()) << w->BoxTexts().join('|').toStdString();
+  ASSERT_EQ(Report().size(), 4);
+  EXPECT_EQ(Report()[2], QStringLiteral("   Plik ") + path + QStringLiteral(" - przerwano"));
+  EXPECT_EQ(Report()[3], kStopped);
+  EXPECT_EQ(m->RVDProgress->value(), 0);
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  EXPECT_EQ(m->BCloseTag, 0);
+  EXPECT_TRUE(m->BPrev->isEnabled());
+  EXPECT_FALSE(m->AbortRequested());
+  EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+  SaveScreenshot(m, QStringLiteral("page5-aborted"));
+
+  // The same file again, to the end, in the same program run.
+  w->ClickPrev();
+  w->ClickNext();
+  EXPECT_EQ(w->Count(), 300);
+  EXPECT_EQ(Report().last(), kSuccess);
 }
 
 }  // namespace

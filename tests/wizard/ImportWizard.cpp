@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "Advanced.h"
+#include "Firmab.h"
+#include "Kontrahentb.h"
+#include "Rejestrb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
@@ -51,9 +54,12 @@ void ImportWizard::Reopen() {
   if (wizard) return;
   wizard = new TFMain;
   DataM = new TDataM;
+  new TFKontrahentB;
   new TFMessage;
   new TFLogin;
+  new TFFirmaB;
   new TFAdvanced;
+  new TFRejestrB;
   wizard->CommandLine = {QStringLiteral("0"), QString(), db.ConnectionString()};
 }
 
@@ -65,9 +71,12 @@ ImportWizard::~ImportWizard() {
 
 void ImportWizard::Close() {
   if (!wizard) return;
+  delete FRejestrB;
   delete FAdvanced;
+  delete FFirmaB;
   delete FLogin;
   delete FMessage;
+  delete FKontrahentB;
   delete wizard;
   wizard = nullptr;
   delete DataM;
@@ -93,8 +102,7 @@ void ImportWizard::TypeFile(const QString& path) {
 }
 
 bool ImportWizard::ClickCompany(const QString& shortName) {
-  auto* grid = dynamic_cast<TZQDBGrid*>(static_cast<QWidget*>(wizard->DBGrid));
-  if (!grid) return false;
+  TZQDBGrid* grid = wizard->DBGrid;
   for (int row = 0; row < grid->RowCount(); ++row) {
     if (grid->CellText(row, 0) != shortName) continue;
     const QRect cell = grid->visualRect(grid->model()->index(row, 0));
