@@ -187,6 +187,7 @@ TEST_F(DosConversion, BareNamesInTheCurrentDirectory) {
 struct FailureCase {
   const char* name;
   std::function<void(const QString& exportPath)> spoil;
+  bool convertedFileComplete;  // what the converter leaves behind
 };
 
 class ConverterFailure : public DosConversion, public ::testing::WithParamInterface<FailureCase> {};
@@ -196,8 +197,8 @@ TEST_P(ConverterFailure, NoCurrentConvertedFile) {
   const QString exportPath = Export(QStringLiteral("zly.dbf"));
   GetParam().spoil(exportPath);
   EXPECT_FALSE(wizard->RunDosConverter(Base(exportPath), true, 1.0));
-  EXPECT_FALSE(Read(files.filePath(QStringLiteral("zly.rvd"))).endsWith('\xFF') &&
-               !QFile::exists(files.filePath(QStringLiteral("zly.rvd"))));
+  EXPECT_EQ(Read(files.filePath(QStringLiteral("zly.rvd"))).endsWith('\xFF'), GetParam().convertedFileComplete);
+  EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("progres.txt"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,18 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const QString& path) {
                                     QFile f(path);
                                     ASSERT_TRUE(f.resize(f.size() - 200));
-                                  }},
+                                  },
+                                  false},
                       FailureCase{"badNumberHalfWay",
                                   [](const QString& path) {
                                     QByteArray t = Read(path);
                                     t.replace(t.lastIndexOf("   80.00"), 8, "   8O.00");
                                     ASSERT_TRUE(WriteFileBytes(path, t));
-                                  }},
+                                  },
+                                  false},
                       // Converted now, but not newer than an export dated tomorrow.
                       FailureCase{"exportFromTheFuture",
                                   [](const QString& path) {
                                     ASSERT_TRUE(SetModified(path, QDateTime::currentDateTime().addDays(1)));
-                                  }}),
+                                  },
+                                  true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // "Przerwij" while the converter runs terminates it; the result is false even
