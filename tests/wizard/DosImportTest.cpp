@@ -17,6 +17,7 @@
 #include "WizardSupport.h"
 #include "core/Data.h"
 #include "fixtures/DosExportWriter.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -195,6 +196,36 @@ TEST_F(DosImportTest, AnExportThatCannotBeConverted) {
   EXPECT_EQ(w->db.Scalar(QStringLiteral("select count(*) from rv_klasyfikacja where nazwa = 'obciety eksport.dbf'")).toInt(), 0);
   EXPECT_FALSE(DataM->ADOConnection.InTransaction());
   EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+}
+
+
+// The converter writes the export's rate columns in its own order; the rate
+// order of the options page places them, all eight of them.
+TEST_F(DosImportTest, RateOrderPlacesTheExportsColumns) {
+  w->Close();
+  TIniFile(w->DataFile(QStringLiteral("rovel.ini")))
+      .WriteString(QStringLiteral("Konwerter"), QStringLiteral("SekwencjaVAT"), QStringLiteral("HGFEDCBA"));
+  w->Reopen();
+  ASSERT_TRUE(w->Open());
+  m = w->wizard;
+  const QString path = WriteExport(QStringLiteral("odwrotna kolejnosc.dbf"), BuildDosExport(Documents()));
+  ToOptions(path);
+  ASSERT_EQ(m->StawkiGrid->rowCount(), 8);
+  EXPECT_EQ(m->StawkiGrid->item(0, 0)->text(), QStringLiteral("8 %"));
+  EXPECT_EQ(m->StawkiGrid->item(7, 0)->text(), QStringLiteral("22 %"));
+  SaveScreenshot(m, QStringLiteral("page4-dos-rate-order"));
+  w->ClickNext();
+  ASSERT_EQ(w->BoxTexts(), QStringList{kSuccess});
+
+  // Column 1 (22 %) on the eighth rate, column 7 (23 %) on the second, column 8 (8 %) on the first.
+  const QList<QVariantList> rows = w->db.Rows(QStringLiteral(
+      "select nr_dokumentu::text, kod_stawki::text, coalesce(n8, 0)::float8, coalesce(v8, 0)::float8, "
+      "coalesce(n7, 0)::float8, coalesce(v7, 0)::float8, coalesce(n22, 0)::float8, coalesce(v22, 0)::float8 "
+      "from rv_zapis where id_firmy = 1 and nr_dokumentu like 'IMP/D%' order by 1"));
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0], (QVariantList{QStringLiteral("IMP/D1"), QStringLiteral("8"), 100.0, 22.0, 0.0, 0.0, 0.0, 0.0}));
+  EXPECT_EQ(rows[1], (QVariantList{QStringLiteral("IMP/D2"), QStringLiteral("7"), 0.0, 0.0, 200.0, 46.0, 0.0, 0.0}));
+  EXPECT_EQ(rows[2], (QVariantList{QStringLiteral("IMP/D3"), QStringLiteral("22"), 0.0, 0.0, 0.0, 0.0, 50.0, 4.0}));
 }
 
 }  // namespace
