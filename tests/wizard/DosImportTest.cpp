@@ -1,7 +1,11 @@
 // A DOS export chosen in the wizard: converted by the converter stand-in with
 // the preparation bar moving, then imported; stopped by "Przerwij"; refused
 // when it cannot be converted.
+#include <QComboBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -85,8 +89,33 @@ protected:
                 f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     return path;
   }
-  void ToOptions(const QString& path) {
-    w->TypeFile(path);
+  // Picks the file in the open-file dialog of the folder button, under the DOS filter.
+  void ChooseFile(const QString& path) {
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(QFileInfo(path).absolutePath());
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      ASSERT_TRUE(types && name && list);
+      const int dos = types->findText(QStringLiteral("Zapisy z ZQ-STOVA dla DOS (*.dbf)"));
+      ASSERT_GE(dos, 0);
+      types->setCurrentIndex(dos);
+      emit types->activated(dos);
+      WaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 1; });
+      QTest::keyClicks(name, QFileInfo(path).fileName());
+      SaveScreenshot(dialog, QStringLiteral("open-dialog-dos-export"));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(m->BOpenKX, Qt::LeftButton);
+    EXPECT_EQ(m->EKX->text(), path);
+  }
+  void ToOptions(const QString& path, bool choose = false) {
+    if (choose)
+      ChooseFile(path);
+    else
+      w->TypeFile(path);
     ASSERT_TRUE(w->ClickCompany(QStringLiteral("Łódzka Hurtownia")));
     w->ClickNext();
     ASSERT_EQ(m->PageControl->currentIndex(), 4);
@@ -101,7 +130,7 @@ protected:
 TEST_F(DosImportTest, ConvertedWithTheBarMovingThenImported) {
   const QString path = WriteExport(QStringLiteral("Eksport DOS/sprzedaz styczen.dbf"), BuildDosExport(Documents()));
   const QString converted = w->files.filePath(QStringLiteral("Eksport DOS/sprzedaz styczen.rvd"));
-  ToOptions(path);
+  ToOptions(path, true);
 
   ScopedEnv slow("TKONWER_DELAY_MS", "400");
   bool shotDuring = false;
