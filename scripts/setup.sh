@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-psql libqt6sql6-odbc
   postgresql postgresql-client postgresql-contrib
   unixodbc unixodbc-dev odbc-postgresql tdsodbc freetds-bin
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth xdotool
   g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev
+  libshp-dev
 )
 
 if dpkg -s "${packages[@]}" >/dev/null 2>&1; then

@@ -40,6 +40,11 @@ public:
   virtual void StepRecordProgress(int bytes) = 0;
   virtual void SetStatusText(const QString& text) = 0;  // the label LStatus
   virtual void ProcessMessages() = 0;
+  // Called by the import run once its transaction has ended and before its
+  // last report line and box: committed after a commit, false after a
+  // rollback of a stopped file, so that the record bar shows the outcome
+  // while the box is up. Not called when the company is refused.
+  virtual void RecordProgressEnded(bool committed) { (void)committed; }
 
   // The rate slot (0 to 7) of a record's rate column 0 to 7.
   virtual int RateSlotOfRow(int row) = 0;

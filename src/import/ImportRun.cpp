@@ -19,6 +19,9 @@ void RollbackIfOpen() {
   if (DataM->ADOConnection.InTransaction()) DataM->ADOConnection.RollbackTrans();
 }
 
+// The country symbol comes from the database and may hold an apostrophe.
+QString Quoted(QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); }
+
 }  // namespace
 
 void EnsureCountryAndCurrency() {
@@ -35,25 +38,27 @@ void EnsureCountryAndCurrency() {
   QString currency;
   if (OpenQuery(cmd,
                 QStringLiteral("select sym_waluty from waluty where sym_waluty = 'PLN' or SYM_Kraju = '") +
-                    DataM->CountrySymbol + QStringLiteral("' or Nazwa = 'Polski złoty'"),
+                    Quoted(DataM->CountrySymbol) + QStringLiteral("' or Nazwa = 'Polski złoty'"),
                 QStringLiteral("S"), &currency)) {
     DataM->CurrencySymbol = currency;
   } else {
     ExecSQL(cmd, QStringLiteral("insert into waluty (SYM_WALUTY, SYM_KRAJU, NAZWA, MNOZNIK_WALUTY) values ( 'PLN', '") +
-                     DataM->CountrySymbol + QStringLiteral("', 'Polski złoty', 1)"));
+                     Quoted(DataM->CountrySymbol) + QStringLiteral("', 'Polski złoty', 1)"));
     DataM->CurrencySymbol = QStringLiteral("PLN");
   }
 }
 
-bool RunEntryImport(int companyId, const QString& fileName) {
+bool RunEntryImport(int companyId, const QString& fileName, TImportOutcome* outcome) {
   TImportHost* host = ImportHost();
+  TImportOutcome result = TImportOutcome::Stopped;
+  if (outcome) *outcome = result;
   DataM->ADOConnection.BeginTrans();
-  bool committed = false;
   try {
     CurrentKsiega = new TKsiega(companyId);
     if (CurrentKsiega->LedgerKind == 0) {
       MessageBox(QStringLiteral("Wybrana firma nie ma ustalonego rodzaju ewidencji "), QStringLiteral("Uwaga"), 0x30);
       RollbackIfOpen();
+      result = TImportOutcome::Refused;
     } else {
       CurrentKontrahent = new TKontrahent;
       CurrentKontrahent->FirmID = companyId;
@@ -63,10 +68,12 @@ bool RunEntryImport(int companyId, const QString& fileName) {
       ContinueOnFileError = host->Advanced().FKontynuujPlik;
       if (CurrentKsiega->ConvertFile(fileName) == -1) {
         RollbackIfOpen();
+        host->RecordProgressEnded(false);
         host->AddReportLine(QStringLiteral("Konwersja została przerwana"));
       } else {
         if (DataM->ADOConnection.InTransaction()) DataM->ADOConnection.CommitTrans();
-        committed = true;
+        result = TImportOutcome::Committed;
+        host->RecordProgressEnded(true);
         host->AddReportLine(QStringLiteral("Konwersja zakończyła się pomyślnie"));
         MessageBox(QStringLiteral("Konwersja zakończyła się pomyślnie"), QStringLiteral("Informacja"), 0x40);
       }
@@ -79,9 +86,11 @@ bool RunEntryImport(int companyId, const QString& fileName) {
     } catch (...) {
     }
     DeleteConverters();
+    host->RecordProgressEnded(false);
     host->AddReportLine(QStringLiteral("Konwersja została przerwana"));
     throw;
   }
   DeleteConverters();
-  return committed;
+  if (outcome) *outcome = result;
+  return result == TImportOutcome::Committed;
 }

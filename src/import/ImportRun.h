@@ -14,5 +14,7 @@ void EnsureCountryAndCurrency();
 // the host's advanced options; the other run flags, the wizard's options and
 // the host must be set before. True when the file was committed. An exception
 // that escapes the converters still ends the transaction and deletes both
-// converters before it is passed on.
-bool RunEntryImport(int companyId, const QString& fileName);
+// converters before it is passed on. When outcome is given it tells a
+// refused company apart from a stopped file.
+enum class TImportOutcome { Committed, Stopped, Refused };
+bool RunEntryImport(int companyId, const QString& fileName, TImportOutcome* outcome = nullptr);

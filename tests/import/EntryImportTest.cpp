@@ -787,6 +787,70 @@ TEST_F(EntryImportTest, ErrorEscapingTheLoopEndsTheTransaction) {
   EXPECT_EQ(s->host.report.last(), QStringLiteral("Konwersja została przerwana"));
 }
 
+// The three ways a run ends, told apart by the outcome, and the moment the
+// record bar is given before the last report line and box.
+TEST_F(EntryImportTest, OutcomeAndProgressEnd) {
+  struct Case {
+    const char* name;
+    int ledgerKind;
+    int continueAnswer;
+    TImportOutcome outcome;
+    bool progressEnd, committed;
+    const char* lastLine;
+  } cases[] = {
+      {"committed", 1, 6, TImportOutcome::Committed, true, true, "Konwersja zakończyła się pomyślnie"},
+      {"stopped", 1, 7, TImportOutcome::Stopped, true, false, "Konwersja została przerwana"},
+      {"refused", 0, 6, TImportOutcome::Refused, false, false, "   Plik "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.ledgerKind);
+    Register(3, 1);
+    EntryRecord good = Sale(0, 1, QStringLiteral("OK/1"));
+    good.SetAmount("net0", 100).SetAmount("amount", 100);
+    EntryRecord bad = Sale(0, 2, QStringLiteral("ZLE/1"));
+    bad.Raw(225, QStringLiteral("       12,50"));
+    const QString path = dir.filePath(QStringLiteral("o.rvm"));
+    ASSERT_TRUE(WriteFileBytes(path, BuildEntryFile({good, bad})));
+    s->host.entryFilePath = path;
+    s->host.continueAnswers = {c.continueAnswer};
+    s->host.report = {QStringLiteral("   Plik ")};
+    TImportOutcome outcome = TImportOutcome::Committed;
+    EXPECT_EQ(RunEntryImport(LedgerSession::kCompany, path, &outcome), c.committed);
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(s->host.report.last(), QString::fromUtf8(c.lastLine)) << s->host.ReportText().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("rv_zapis")), c.committed ? 1 : 0);
+    ASSERT_EQ(s->host.progressEnds.size(), c.progressEnd ? 1u : 0u);
+    if (c.progressEnd) {
+      const FakeHost::ProgressEnd& end = s->host.progressEnds.front();
+      EXPECT_EQ(end.committed, c.committed);
+      // Before the run's own last line, and before the success box.
+      EXPECT_EQ(end.reportLines, s->host.report.size() - 1);
+      if (c.committed) {
+        ASSERT_FALSE(s->host.boxes.empty());
+        EXPECT_EQ(s->host.boxes.back().caption, QStringLiteral("Informacja"));
+        EXPECT_EQ(end.boxes, qsizetype(s->host.boxes.size()) - 1);
+      }
+    }
+  }
+}
+
+// A country symbol with an apostrophe is read back from the ledger and must
+// not break the currency statements built from it.
+TEST_F(EntryImportTest, CountrySymbolWithApostrophe) {
+  Start();
+  s->db.Exec(QStringLiteral("delete from waluty; delete from kraje; "
+                            "insert into kraje (sym_kraju, nazwa) values ('P''L', 'Polska')"));
+  EnsureCountryAndCurrency();
+  EXPECT_EQ(s->dataModule.CountrySymbol, QStringLiteral("P'L"));
+  EXPECT_EQ(s->dataModule.CurrencySymbol, QStringLiteral("PLN"));
+  EXPECT_EQ(s->db.Column(QStringLiteral("select sym_kraju::text from waluty")), QVariantList{QStringLiteral("P'L")});
+  s->db.Exec(QStringLiteral("update waluty set sym_waluty = 'ZL'"));
+  EnsureCountryAndCurrency();
+  EXPECT_EQ(s->dataModule.CurrencySymbol, QStringLiteral("ZL"));
+  EXPECT_EQ(Count(QStringLiteral("waluty")), 1);
+}
+
 TEST_F(EntryImportTest, EnsureCountryAndCurrency) {
   Start();
   s->db.Exec(QStringLiteral("delete from waluty; delete from kraje"));

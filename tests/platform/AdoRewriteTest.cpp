@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select isnull(max(id_kontrahenta),0) from RV_V_kontrahent",
              {"select isnull(max(id_kontrahenta),0) from RV_V_kontrahent"}},
         Case{"with x as (select 1 as a) select a from x", {"with x as (select 1 as a) select a from x"}},
+        Case{"select min(datediff(ss, l.last_batch, getdate())) from t l",
+             {"select min(datediff('ss', l.last_batch, getdate())) from t l"}},
+        Case{"select DATEDIFF( day ,a,b), datediff from t", {"select DATEDIFF( 'day' ,a,b), datediff from t"}},
         Case{"", {}},
         Case{"  -- nothing but a comment\n", {}}),
     [](const auto& info) { return CaseName(info.index, info.param.tsql); });

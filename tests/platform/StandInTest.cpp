@@ -201,6 +201,27 @@ TEST(StandIn, ServerBuiltInsOfTheProgramsStatements) {
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select year('20240131')")).toInt(), 2024);
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select DB_NAME()")).toString(), ledger.Name());
   EXPECT_TRUE(ledger.Scalar(QStringLiteral("select getdate()")).toDateTime().isValid());
+  // datediff counts the boundaries crossed, as Transact-SQL does.
+  struct {
+    const char* part;
+    const char* from;
+    const char* to;
+    int expected;
+  } diffs[] = {
+      {"ss", "2024-01-31 10:00:00.900", "2024-01-31 10:00:01.100", 1},
+      {"second", "2024-01-31 10:00:00", "2024-01-31 10:02:05", 125},
+      {"mi", "2024-01-31 10:00:59", "2024-01-31 10:01:00", 1},
+      {"hh", "2024-01-31 23:59:00", "2024-02-01 00:00:00", 1},
+      {"dd", "2024-01-31 23:59:00", "2024-02-01 00:01:00", 1},
+      {"mm", "2023-12-31", "2024-01-01", 1},
+      {"yy", "2024-12-31", "2023-01-01", -1},
+  };
+  for (const auto& d : diffs)
+    EXPECT_EQ(ledger.Scalar(QStringLiteral("select datediff('%1', '%2'::timestamp, '%3'::timestamp)")
+                                .arg(QString::fromUtf8(d.part), QString::fromUtf8(d.from), QString::fromUtf8(d.to)))
+                  .toInt(),
+              d.expected)
+        << d.part << " " << d.from << " " << d.to;
 }
 
 TEST(StandIn, SessionCatalogueSplitsTheProgramsMarker) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fixtures/DosExportWriter.h"
 #include "fixtures/EntryFileWriter.h"
 
 namespace {
@@ -129,5 +130,11 @@ int main(int argc, char** argv) {
     return WriteSample(dir, QStringLiteral("duzy_format%1_%2.rvm").arg(f).arg(count), f, count) ? 0 : 1;
   for (int layout = 0; layout <= 14; ++layout)
     if (!WriteSample(dir, QStringLiteral("sprzedaz_format%1.rvm").arg(layout), layout, kSampleCount)) return 1;
+  const QString dosExport = dir.filePath(QStringLiteral("sprzedaz_dos.dbf"));
+  if (!WriteSampleDosExport(dosExport)) {
+    std::fprintf(stderr, "samplefiles: cannot write %s\n", qPrintable(dosExport));
+    return 1;
+  }
+  std::printf("%s\n", qPrintable(dosExport));
   return 0;
 }

@@ -116,6 +116,12 @@ QString rewriteStatement(std::vector<Token> v) {
       size_t close = matchingParen(v, k + 1);
       for (size_t j = k; j <= close && j < n; ++j) drop[j] = true;
       k = close;
+    } else if (tok.isWord(QLatin1StringView("datediff")) && k + 3 < n && v[k + 1].isPunct(QLatin1StringView("(")) &&
+               v[k + 2].kind == Kind::Word && v[k + 3].isPunct(QLatin1StringView(","))) {
+      // The date part is a bare keyword in Transact-SQL; the stand-in's
+      // function takes it as text.
+      before[k + 2] += v[k + 2].lead.toString() + u'\'' + v[k + 2].text.toString() + u'\'';
+      drop[k + 2] = true;
     } else if (tok.isWord(QLatin1StringView("select"))) {
       size_t p = k + 1;
       if (p < n && (v[p].isWord(QLatin1StringView("distinct")) || v[p].isWord(QLatin1StringView("all")))) ++p;

@@ -1,0 +1,142 @@
+// The wizard walked as a person walks it: server, database, company and file,
+// with real clicks and keys, on the stand-in ledger with the sample data.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+
+#include "Main.h"
+#include "Master.h"
+#include "WizardFixture.h"
+#include "WizardSupport.h"
+#include "core/Data.h"
+
+using NavigationTest = WizardTest;
+
+TEST_F(NavigationTest, WalksFromServerToCompanyAndBackAgain) {
+  // The remembered name differs from the registered one in letter case only.
+  RememberServer(Ledger().Name().toUpper());
+  CreateForms();
+  ShowWizard();
+  ASSERT_TRUE(boxes.empty());
+
+  EXPECT_EQ(FMain->windowTitle(), QStringLiteral("Import zapisów księgowych z ZQ-Stova / ZQ-Pellio"));
+  EXPECT_EQ(FMain->size(), QSize(555, 360));
+  EXPECT_FALSE(FMain->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(Page(), 0);
+  EXPECT_FALSE(FMain->BPrev->isEnabled());
+  EXPECT_TRUE(FMain->BNext->isEnabled());
+  EXPECT_EQ(FMain->BNext->text(), QStringLiteral("&Dalej >"));
+  EXPECT_EQ(QApplication::focusWidget(), FMain->BNext);
+  EXPECT_EQ(FMain->GBInfo->title(), QStringLiteral(" Informacja "));
+  SaveScreenshot(FMain, QStringLiteral("wizard_page0_information"));
+
+  ClickNext();
+  ASSERT_EQ(Page(), 1);
+  EXPECT_EQ(FMain->ESerwer->text(), DataSource());
+  EXPECT_TRUE(FMain->BPrev->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), FMain->ESerwer);
+  EXPECT_EQ(FMain->GBSerwer->title(), QStringLiteral(" Wybierz serwer z bazą danych programu ZQ-Rovel dla Windows "));
+  SaveScreenshot(FMain, QStringLiteral("wizard_page1_server"));
+  // Enter in the server field presses no button.
+  QTest::keyClick(FMain->ESerwer, Qt::Key_Return);
+  EXPECT_EQ(Page(), 1);
+
+  ClickNext();
+  ASSERT_EQ(Page(), 2);
+  ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+  QStringList listed;
+  for (int i = 0; i < FMain->EBaza->count(); ++i) listed << FMain->EBaza->itemText(i);
+  EXPECT_TRUE(listed.contains(Ledger().Name()));
+  EXPECT_EQ(FMain->EBaza->Text(), Ledger().Name());
+  EXPECT_EQ(QApplication::focusWidget(), FMain->EBaza);
+  SaveScreenshot(FMain, QStringLiteral("wizard_page2_database"));
+  FMain->EBaza->showPopup();
+  QApplication::processEvents();
+  SaveScreenshot(FMain->EBaza->view()->window(), QStringLiteral("wizard_page2_database_list"));
+  FMain->EBaza->hidePopup();
+
+  ClickNext();
+  ASSERT_EQ(Page(), 3);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(FMain->ImportMode());
+  // The choice is remembered as the list spells it.
+  EXPECT_EQ(ReadDataFile(QStringLiteral("Admin_init.ini")),
+            QStringLiteral("[DATABASE]\nActivate=1\nServer=%1\nDBName=%2\n").arg(DataSource(), Ledger().Name()));
+  // Only the ledger product's companies, never company 0, by short name.
+  ASSERT_EQ(FMain->DBGrid->RowCount(), 3);
+  EXPECT_EQ(FMain->DBGrid->CellText(0, 0), QStringLiteral("Łódzka Hurtownia"));
+  EXPECT_EQ(FMain->DBGrid->CellText(1, 0), QStringLiteral("Nowa Firma"));
+  EXPECT_EQ(FMain->DBGrid->CellText(2, 0), QStringLiteral("Zakład Usług Ślusarskich"));
+  EXPECT_EQ(FMain->DBGrid->CurrentRow(), 0);
+  EXPECT_EQ(FMain->DBGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazwa skrócona"));
+  EXPECT_EQ(FMain->DBGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+  EXPECT_EQ(FMain->DBGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("NIP"));
+  EXPECT_EQ(FMain->DBGrid->columnWidth(0), 150);
+  EXPECT_EQ(FMain->DBGrid->columnWidth(1), 350);
+  EXPECT_EQ(FMain->BNext->text(), QStringLiteral("&Importuj >"));
+  EXPECT_FALSE(FMain->BNext->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), FMain->EKX);
+  QTest::keyClicks(FMain->EKX, QStringLiteral("/tmp/sprzedaz.rvm"));
+  EXPECT_TRUE(FMain->BNext->isEnabled());
+  SaveScreenshot(FMain, QStringLiteral("wizard_page3_file_and_company"));
+  // Enter in the file field presses no button either.
+  QTest::keyClick(FMain->EKX, Qt::Key_Return);
+  EXPECT_EQ(Page(), 3);
+  FMain->EKX->clear();
+  EXPECT_FALSE(FMain->BNext->isEnabled());
+
+  ClickPrev();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(FMain->BNext->text(), QStringLiteral("&Dalej >"));
+  ClickPrev();
+  EXPECT_EQ(Page(), 1);
+  ClickPrev();
+  EXPECT_EQ(Page(), 0);
+  EXPECT_FALSE(FMain->BPrev->isEnabled());
+
+  // Every pass through the database page repeats its whole step.
+  QFile::remove(dataDir.filePath(QStringLiteral("Admin_init.ini")));
+  ClickNext();
+  ClickNext();
+  ClickNext();
+  EXPECT_EQ(Page(), 3);
+  EXPECT_TRUE(ReadDataFile(QStringLiteral("Admin_init.ini")).contains(QStringLiteral("Activate=1")));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(NavigationTest, MainWindowShowsTheWizardOnceAndClosesWithIt) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  EXPECT_EQ(FMaster->windowTitle(), QStringLiteral("ZQ-Rovel Konwerter "));
+  bool wizardShown = false;
+  WhenModal([&](QWidget* modal) {
+    wizardShown = modal == FMain;
+    EXPECT_TRUE(FMaster->isVisible());
+    EXPECT_TRUE(FMaster->isMaximized());
+    // The main window with the wizard above it, as the screen shows them.
+    QPixmap screen = FMaster->grab();
+    {
+      QPainter painter(&screen);
+      painter.drawPixmap(FMain->frameGeometry().topLeft() - FMaster->geometry().topLeft(), FMain->grab());
+    }
+    QLabel picture;
+    picture.setPixmap(screen);
+    picture.resize(screen.size());
+    SaveScreenshot(&picture, QStringLiteral("main_window"));
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  FMaster->showMaximized();
+  EXPECT_TRUE(WaitFor([] { return FirstActivation == 0; }));
+  EXPECT_TRUE(wizardShown);
+  EXPECT_TRUE(WaitFor([] { return !FMaster->isVisible(); }));
+  EXPECT_FALSE(FMain->isVisible());
+  // A further activation shows nothing.
+  FMaster->show();
+  FMaster->activateWindow();
+  QApplication::processEvents();
+  EXPECT_FALSE(FMain->isVisible());
+}
