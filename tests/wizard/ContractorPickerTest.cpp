@@ -259,6 +259,30 @@ TEST_F(ContractorPickerTest, SearchedNameIsShownAsWrittenAndSearchedWhole) {
   EXPECT_TRUE(script->Done());
 }
 
+TEST_F(ContractorPickerTest, RestoringTheMinimisedQuestionKeepsTheChosenRow) {
+  script->Then([this] {
+    Activate();
+    const int row = [&] {
+      for (int r = 0; r < form->DBGrid->RowCount(); ++r)
+        if (form->DBGrid->CellText(r, 0) == QStringLiteral("Sklep Ala")) return r;
+      return -1;
+    }();
+    ASSERT_GT(row, 0);
+    QTest::mouseClick(form->DBGrid->viewport(), Qt::LeftButton, {},
+                      form->DBGrid->visualRect(form->DBGrid->model()->index(row, 0)).center());
+    // What a window manager does to every window on "show the desktop" and back.
+    form->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    form->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    Activate();
+    EXPECT_EQ(Current(), QStringLiteral("Sklep Ala"));
+    QTest::keyClick(form->DBGrid, Qt::Key_P, Qt::ControlModifier);
+  });
+  EXPECT_EQ(form->Ask(kCompany, QStringLiteral("Sklep"), QString(), QString()), 5);
+  EXPECT_EQ(script->Showings(), 1);
+}
+
 TEST_F(ContractorPickerTest, CompanyWithoutContractorsAndAlwaysAddNewSet) {
   form->AlwaysAddNew = true;
   EXPECT_EQ(form->Ask(kCompany, QStringLiteral("Nowy"), QString(), QString()), -1);

@@ -1,6 +1,7 @@
 #include "components/ZQPickDialog.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 #include "Guard.h"
 #include "components/ZQDialogFrame.h"
@@ -61,6 +62,9 @@ void TZQPickDialog::ELocateExit() { c_.locate->clear(); }
 
 void TZQPickDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A window restored from minimised is shown again by the window system: it
+  // is the same question, so the grid keeps the rows and the row chosen.
+  if (event->spontaneous()) return;
   Guarded([this] {
     if (placement_ == Placement::OverMainForm)
       CenterOnMainForm(this);
