@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -124,6 +126,25 @@ TEST_F(QuestionDialog, DetailIsShownOnceAndTheQuestionWithoutOneHasNoMemo) {
                       QTest::keyClick(Focused(), Qt::Key_Return);
                     }),
             7);
+}
+
+TEST_F(QuestionDialog, FileNameThatLooksLikeMarkupIsShownAsWritten) {
+  // A file may be named like markup; the question shows the name, and reads
+  // no picture that the name points at.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString picture = dir.filePath(QStringLiteral("duzy.png"));
+  QImage image(240, 240, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture));
+  const QString message = QStringLiteral("Brak pliku <img src=\"%1\">.rvm").arg(picture);
+  AskWith(message, [&](TFMessage* f) {
+    auto* label = Child<QLabel>(f, "Label");
+    EXPECT_EQ(label->text(), message);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_GE(label->heightForWidth(label->width()), label->fontMetrics().height());
+    QTest::mouseClick(Child<QPushButton>(f, "Button2"), Qt::LeftButton);
+  });
 }
 
 TEST_F(QuestionDialog, LongDetailIsShownWholeWithAScrollBar) {
