@@ -1,11 +1,6 @@
 #include "Firmab.h"
 
-#include <QCloseEvent>
 #include <QStyle>
-
-#include "Guard.h"
-#include "components/ZQDialogFrame.h"
-#include "components/ZQShortcutLabel.h"
 
 TFFirmaB* FFirmaB = nullptr;
 
@@ -19,22 +14,12 @@ QString CaptionText(const QAbstractButton* button) {
 }
 }  // namespace
 
-TFFirmaB::TFFirmaB(QWidget* parent) : QDialog(parent) {
+TFFirmaB::TFFirmaB(QWidget* parent) : TZQPickDialog(parent, Placement::OnScreen) {
   setupUi(this);
-  SetDialogBorderWithoutIcons(this);
   setFixedSize(600, 364);
   FFirmaB = this;
 
   Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-  for (QPushButton* b : {BAdd, BAddAll, BLink}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
-  ZQShortcutLabel1->SetFocusControl(BAdd);
-  ZQShortcutLabel3->SetFocusControl(BAddAll);
-  ZQShortcutLabel2->SetFocusControl(BLink);
-  InstallShortcutLabels(this);
-
   ZQADODataSet.SqlSource = QStringLiteral(
       "select f.id_firmy, f.nazwa, nazwa_pelna, nip, platnik_vat, r.nazwa_dzialalnosci, rv_miesiac_aktualny "
       "from firma as f");
@@ -43,7 +28,6 @@ TFFirmaB::TFFirmaB(QWidget* parent) : QDialog(parent) {
   ZQADODataSet.SqlOrder = QStringLiteral("nazwa");
   ZQADODataSet.SqlMainID = QStringLiteral("f.id_firmy");
   ZQADODataSet.Direction = true;
-  DBGrid->SetDataSet(&ZQADODataSet);
   const struct {
     const char* title;
     int field, width;
@@ -60,49 +44,18 @@ TFFirmaB::TFFirmaB(QWidget* parent) : QDialog(parent) {
     c.Sortable = columns[i].sortable;
   }
   DBGrid->OnDrawCell = [this](int column, bool& checked, QString& text) { DBGridDrawCell(column, checked, text); };
-  setFocusProxy(DBGrid);
-
-  connect(DBGrid, &TZQDBGrid::HaveRows, this, [this] { Guarded([this] { DBGridHaveRows(); }); });
-  connect(DBGrid, &TZQDBGrid::DontHaveRows, this, [this] { Guarded([this] { DBGridDontHaveRows(); }); });
-  connect(DBGrid, &TZQDBGrid::DblClick, this, [this] { Guarded([this] { DBGridDblClick(); }); });
-  connect(BLink, &QPushButton::clicked, this, [this] { Guarded([this] { BLinkClick(); }); });
-  connect(BAdd, &QPushButton::clicked, this, [this] { Guarded([this] { BAddClick(); }); });
-  connect(BAddAll, &QPushButton::clicked, this, [this] { Guarded([this] { BAddAllClick(); }); });
-  connect(BNazwa, &QToolButton::clicked, this, [this] { Guarded([this] { BNazwaClick(); }); });
-  connect(BNip, &QToolButton::clicked, this, [this] { Guarded([this] { BNipClick(); }); });
-  connect(ELocate, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Guarded([&] { ELocateChange(text); }); });
-  connect(ELocate, &TZQEdit::Exited, this, [this] { Guarded([this] { ELocateExit(); }); });
+  SetUpPicker({DBGrid, ELocate, BAdd, BAddAll, BLink, BNazwa, BNip, ZQShortcutLabel1, ZQShortcutLabel3,
+               ZQShortcutLabel2});
 }
 
 TFFirmaB::~TFFirmaB() {
   if (FFirmaB == this) FFirmaB = nullptr;
 }
 
-void TFFirmaB::FormShow() {
-  DBGrid->Init();
-  DBGrid->setFocus();
-}
-
-void TFFirmaB::DBGridHaveRows() { BLink->setEnabled(true); }
-
-void TFFirmaB::DBGridDontHaveRows() { BLink->setEnabled(false); }
-
 void TFFirmaB::BLinkClick() {
   DBGrid->SynchronizeDataSet();
   SelectedCompanyId = ZQADODataSet.GetFields()[0].AsInteger();
   done(QDialog::Accepted);
-}
-
-void TFFirmaB::DBGridDblClick() {
-  if (BLink->isEnabled()) BLinkClick();
-}
-
-void TFFirmaB::BAddClick() { done(2); }
-
-void TFFirmaB::BAddAllClick() {
-  AlwaysAddNew = true;
-  done(2);
 }
 
 void TFFirmaB::BNazwaClick() {
@@ -115,10 +68,6 @@ void TFFirmaB::BNipClick() {
   ELocate->setText(CaptionText(BNip));
 }
 
-void TFFirmaB::ELocateChange(const QString& text) { DBGrid->Locate(text); }
-
-void TFFirmaB::ELocateExit() { ELocate->clear(); }
-
 void TFFirmaB::DBGridDrawCell(int column, bool& checked, QString& text) {
   const TZQColumn& c = DBGrid->Column(column);
   if (c.CheckBox) {
@@ -127,19 +76,4 @@ void TFFirmaB::DBGridDrawCell(int column, bool& checked, QString& text) {
   }
   // The current month is stored as its first day: the day is not shown.
   if (c.FieldIndex == kMonthField) text.chop(3);
-}
-
-void TFFirmaB::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  Guarded([this] {
-    CenterOnScreen(this);
-    FormShow();
-  });
-}
-
-void TFFirmaB::closeEvent(QCloseEvent* event) {
-  if (event->spontaneous())
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
 }

@@ -1,11 +1,8 @@
 #include "Kontrahentb.h"
 
-#include <QCloseEvent>
 #include <QStyle>
 
-#include "Guard.h"
 #include "components/ZQDialogFrame.h"
-#include "components/ZQShortcutLabel.h"
 
 TFKontrahentB* FKontrahentB = nullptr;
 
@@ -13,27 +10,16 @@ namespace {
 constexpr int kCaptionWidth = 480;
 }  // namespace
 
-TFKontrahentB::TFKontrahentB(QWidget* parent) : QDialog(parent) {
+TFKontrahentB::TFKontrahentB(QWidget* parent) : TZQPickDialog(parent, Placement::OverMainForm) {
   setupUi(this);
-  SetDialogBorderWithoutIcons(this);
   setFixedSize(600, 395);
   FKontrahentB = this;
 
   Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-  for (QPushButton* b : {BAdd, BAddAll, BLink}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
-  ZQShortcutLabel1->SetFocusControl(BAdd);
-  ZQShortcutLabel3->SetFocusControl(BAddAll);
-  ZQShortcutLabel2->SetFocusControl(BLink);
-  InstallShortcutLabels(this);
-
   ZQADODataSet.SqlSource = QStringLiteral(
       "select id_kontrahenta, nazwa, nazwa_pelna, miejscowosc, ulica_lokal, nip, nipl from kontrahent with (nolock)");
   ZQADODataSet.SqlOrder = QStringLiteral("nazwa");
   ZQADODataSet.Direction = true;
-  DBGrid->SetDataSet(&ZQADODataSet);
   DBGrid->SetLocator(ELocate);
   const struct {
     const char* title;
@@ -47,19 +33,8 @@ TFKontrahentB::TFKontrahentB(QWidget* parent) : QDialog(parent) {
     c.Width = columns[i].width;
     c.SortFieldIndex = columns[i].sortField;
   }
-  setFocusProxy(DBGrid);
-
-  connect(DBGrid, &TZQDBGrid::HaveRows, this, [this] { Guarded([this] { DBGridHaveRows(); }); });
-  connect(DBGrid, &TZQDBGrid::DontHaveRows, this, [this] { Guarded([this] { DBGridDontHaveRows(); }); });
-  connect(DBGrid, &TZQDBGrid::DblClick, this, [this] { Guarded([this] { DBGridDblClick(); }); });
-  connect(BLink, &QPushButton::clicked, this, [this] { Guarded([this] { BLinkClick(); }); });
-  connect(BAdd, &QPushButton::clicked, this, [this] { Guarded([this] { BAddClick(); }); });
-  connect(BAddAll, &QPushButton::clicked, this, [this] { Guarded([this] { BAddAllClick(); }); });
-  connect(BNazwa, &QToolButton::clicked, this, [this] { Guarded([this] { BNazwaClick(); }); });
-  connect(BNip, &QToolButton::clicked, this, [this] { Guarded([this] { BNipClick(); }); });
-  connect(ELocate, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Guarded([&] { ELocateChange(text); }); });
-  connect(ELocate, &TZQEdit::Exited, this, [this] { Guarded([this] { ELocateExit(); }); });
+  SetUpPicker({DBGrid, ELocate, BAdd, BAddAll, BLink, BNazwa, BNip, ZQShortcutLabel1, ZQShortcutLabel3,
+               ZQShortcutLabel2});
 }
 
 TFKontrahentB::~TFKontrahentB() {
@@ -78,30 +53,10 @@ int TFKontrahentB::Ask(int companyId, const QString& name, const QString& addres
   return exec() == QDialog::Accepted ? SelectedContractorId : -1;
 }
 
-void TFKontrahentB::FormShow() {
-  DBGrid->Init();
-  DBGrid->setFocus();
-}
-
-void TFKontrahentB::DBGridHaveRows() { BLink->setEnabled(true); }
-
-void TFKontrahentB::DBGridDontHaveRows() { BLink->setEnabled(false); }
-
 void TFKontrahentB::BLinkClick() {
   DBGrid->SynchronizeDataSet();
   SelectedContractorId = ZQADODataSet.GetFields()[0].AsInteger();
   done(QDialog::Accepted);
-}
-
-void TFKontrahentB::DBGridDblClick() {
-  if (BLink->isEnabled()) BLinkClick();
-}
-
-void TFKontrahentB::BAddClick() { done(2); }
-
-void TFKontrahentB::BAddAllClick() {
-  AlwaysAddNew = true;
-  done(2);
 }
 
 void TFKontrahentB::BNazwaClick() {
@@ -113,25 +68,4 @@ void TFKontrahentB::BNipClick() {
   DBGrid->MakeSorting(4);
   QString digits = searchedNip_;
   ELocate->setText(digits.remove(QLatin1Char('-')));
-}
-
-void TFKontrahentB::ELocateChange(const QString& text) { DBGrid->Locate(text); }
-
-void TFKontrahentB::ELocateExit() { ELocate->clear(); }
-
-void TFKontrahentB::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  Guarded([this] {
-    CenterOnMainForm(this);
-    FormShow();
-  });
-}
-
-void TFKontrahentB::closeEvent(QCloseEvent* event) {
-  // Only the three buttons end the question; a close request of the window
-  // system is refused like Esc.
-  if (event->spontaneous())
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
 }

@@ -2,12 +2,10 @@
 // The question the contractor resolver asks when no lookup finds an entry's
 // contractor: link the entry to one of the company's contractors, add it as a
 // new one, or add every such contractor of the run as a new one.
-#include <QDialog>
-
-#include "components/ZQDataSet.h"
+#include "components/ZQPickDialog.h"
 #include "ui_Kontrahentb.h"
 
-class TFKontrahentB : public QDialog, public Ui::TFKontrahentB {
+class TFKontrahentB : public TZQPickDialog, public Ui::TFKontrahentB {
   Q_OBJECT
 public:
   explicit TFKontrahentB(QWidget* parent = nullptr);
@@ -17,27 +15,11 @@ public:
   // new one (at once, without a window, while AlwaysAddNew is set).
   int Ask(int companyId, const QString& name, const QString& address, const QString& nip);
 
-  bool AlwaysAddNew = false;
   int SelectedContractorId = 0;
-  TZQADODataSet ZQADODataSet;
 
-  void FormShow();
-  void DBGridHaveRows();
-  void DBGridDontHaveRows();
-  void BLinkClick();
-  void DBGridDblClick();
-  void BAddClick();
-  void BAddAllClick();
-  void BNazwaClick();
-  void BNipClick();
-  void ELocateChange(const QString& text);
-  void ELocateExit();
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  // The dialog has neither a cancel button nor a close box: Esc does nothing.
-  void reject() override {}
+  void BLinkClick() override;
+  void BNazwaClick() override;
+  void BNipClick() override;
 
 private:
   QString searchedName_, searchedNip_;

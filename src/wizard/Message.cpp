@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStyle>
 
 #include "Guard.h"
@@ -33,10 +34,25 @@ int TFMessage::Ask(const QString& message) {
   ui->Memo->setPlainText(detail);
   if (host) host->SetLastErrorDetail(QString());
   ui->Button2->setFocus();
-  ui->Label->setText(message);
+  ShowMessage(message);
   CentreDialog(this, parentWidget() ? parentWidget() : QApplication::activeWindow());
   ui->Button2->setFocus();
   return exec();
+}
+
+void TFMessage::ShowMessage(const QString& message) {
+  // The label has room for two lines between the icon and the detail: a
+  // longer message loses its middle, so that the start of the message and the
+  // end of the file's name stay readable; the whole text is the label's hint.
+  QLabel* label = ui->Label;
+  const int width = label->width();
+  QString shown = message;
+  label->setText(shown);
+  for (int room = 2 * width; room > width / 2 && label->heightForWidth(width) > label->height(); room -= width / 8) {
+    shown = label->fontMetrics().elidedText(message, Qt::ElideMiddle, room);
+    label->setText(shown);
+  }
+  label->setToolTip(shown == message ? QString() : message);
 }
 
 void TFMessage::reject() {

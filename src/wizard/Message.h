@@ -25,6 +25,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void ShowMessage(const QString& message);
   Ui::TFMessage* ui;
 };
 

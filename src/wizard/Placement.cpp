@@ -8,7 +8,7 @@ void CentreDialog(QWidget* dialog, const QWidget* over) {
   QRect area;
   if (over && over != dialog && over->isVisible())
     area = over->frameGeometry();
-  else if (QScreen* screen = QGuiApplication::primaryScreen())
+  else if (QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
     area = screen->availableGeometry();
   if (area.isEmpty()) return;
   QRect frame = dialog->frameGeometry();

@@ -232,6 +232,57 @@ TEST_F(ContractorPickerTest, NameAndTaxNumberButtonsSortAndSearch) {
   EXPECT_TRUE(script->Done());
 }
 
+TEST_F(ContractorPickerTest, SearchedNameIsShownAsWrittenAndSearchedWhole) {
+  const QString fullName = QStringLiteral(
+      "Przedsiębiorstwo Produkcyjno-Handlowo-Usługowe K&S Kowalski i Syn Spółka Jawna w Łodzi, oddział Zgierz");
+  ledger->db.Exec(QStringLiteral("insert into kontrahent (id_kontrahenta, id_firmy, nazwa, nazwa_pelna, nipl) values "
+                                 "(7, 1, 'K&S Kowalski', '%1', '')")
+                      .arg(fullName));
+  script->Then([&] {
+    // The ampersand is a letter of the name, not a mnemonic; a name wider than
+    // the button is cut there but not in the search.
+    const QString caption = form->BNazwa->text();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Przedsiębiorstwo Produkcyjno-Handlowo-Usługowe K&&S Kowalski")))
+        << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QChar(0x2026))) << caption.toStdString();
+    EXPECT_LE(form->BNazwa->width(), form->width());
+    Activate();
+    QTest::keyClick(form->DBGrid, Qt::Key_S, Qt::AltModifier);  // the name gives no button an Alt key
+    QApplication::processEvents();
+    EXPECT_TRUE(form->ELocate->text().isEmpty());
+    QTest::mouseClick(form->BNazwa, Qt::LeftButton);
+    EXPECT_EQ(form->ELocate->text(), fullName);
+    EXPECT_EQ(Current(), QStringLiteral("K&S Kowalski"));
+    QTest::keyClick(form->DBGrid, Qt::Key_P, Qt::ControlModifier);
+  });
+  EXPECT_EQ(form->Ask(kCompany, fullName, QStringLiteral("95-100 Zgierz"), QString()), 7);
+  EXPECT_TRUE(script->Done());
+}
+
+TEST_F(ContractorPickerTest, RestoringTheMinimisedQuestionKeepsTheChosenRow) {
+  script->Then([this] {
+    Activate();
+    const int row = [&] {
+      for (int r = 0; r < form->DBGrid->RowCount(); ++r)
+        if (form->DBGrid->CellText(r, 0) == QStringLiteral("Sklep Ala")) return r;
+      return -1;
+    }();
+    ASSERT_GT(row, 0);
+    QTest::mouseClick(form->DBGrid->viewport(), Qt::LeftButton, {},
+                      form->DBGrid->visualRect(form->DBGrid->model()->index(row, 0)).center());
+    // What a window manager does to every window on "show the desktop" and back.
+    form->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    form->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    Activate();
+    EXPECT_EQ(Current(), QStringLiteral("Sklep Ala"));
+    QTest::keyClick(form->DBGrid, Qt::Key_P, Qt::ControlModifier);
+  });
+  EXPECT_EQ(form->Ask(kCompany, QStringLiteral("Sklep"), QString(), QString()), 5);
+  EXPECT_EQ(script->Showings(), 1);
+}
+
 TEST_F(ContractorPickerTest, CompanyWithoutContractorsAndAlwaysAddNewSet) {
   form->AlwaysAddNew = true;
   EXPECT_EQ(form->Ask(kCompany, QStringLiteral("Nowy"), QString(), QString()), -1);

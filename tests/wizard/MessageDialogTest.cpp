@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -124,6 +126,55 @@ TEST_F(QuestionDialog, DetailIsShownOnceAndTheQuestionWithoutOneHasNoMemo) {
                       QTest::keyClick(Focused(), Qt::Key_Return);
                     }),
             7);
+}
+
+TEST_F(QuestionDialog, FileNameThatLooksLikeMarkupIsShownAsWritten) {
+  // A file may be named like markup; the question shows the name, and reads
+  // no picture that the name points at.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString picture = dir.filePath(QStringLiteral("duzy.png"));
+  QImage image(240, 240, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture));
+  const QString message = QStringLiteral("Brak pliku <img src=\"%1\">.rvm").arg(picture);
+  AskWith(message, [&](TFMessage* f) {
+    auto* label = Child<QLabel>(f, "Label");
+    EXPECT_EQ(label->text(), message);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_GE(label->heightForWidth(label->width()), label->fontMetrics().height());
+    QTest::mouseClick(Child<QPushButton>(f, "Button2"), Qt::LeftButton);
+  });
+}
+
+TEST_F(QuestionDialog, LongFileNameKeepsTheStartOfTheMessageAndTheEndOfTheName) {
+  const QString start = QStringLiteral("Krytyczny błąd konwersji pliku ");
+  const struct {
+    const char* file;
+    bool whole;
+  } cases[] = {
+      {"/dane/Sprzedaż 03.rvm", true},
+      {"/home/anna.kowalska/Dokumenty/Księgowość/Import 2024/marzec/oddział Łódź/Sprzedaż hurtowa marzec 2024.rvm",
+       false},
+      {"/home/anna.kowalska/Dokumenty/Księgowość/Import_2024/marzec/oddział_Łódź/Sprzedaż_hurtowa_marzec_2024.rvm",
+       false},
+  };
+  for (const auto& c : cases) {
+    const QString file = QString::fromUtf8(c.file);
+    SCOPED_TRACE(c.file);
+    host.lastErrorDetail = QStringLiteral("Zły format kwoty");
+    AskWith(start + file, [&](TFMessage* f) {
+      auto* label = Child<QLabel>(f, "Label");
+      EXPECT_LE(label->heightForWidth(label->width()), label->height());
+      EXPECT_TRUE(label->text().startsWith(start + file.left(5))) << label->text().toStdString();
+      EXPECT_TRUE(label->text().endsWith(file.right(12))) << label->text().toStdString();
+      EXPECT_EQ(label->text() == start + file, c.whole);
+      EXPECT_EQ(label->toolTip(), c.whole ? QString() : start + file);
+      if (!c.whole && file.contains(QLatin1Char(' ')))
+        SaveScreenshot(f, QStringLiteral("question-long-file-name"));
+      QTest::mouseClick(Child<QPushButton>(f, "Button2"), Qt::LeftButton);
+    });
+  }
 }
 
 TEST_F(QuestionDialog, LongDetailIsShownWholeWithAScrollBar) {

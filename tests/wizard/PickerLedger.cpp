@@ -46,7 +46,7 @@ ShowScript& ShowScript::Then(std::function<void()> step) {
 }
 
 bool ShowScript::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Show) {
+  if (watched == window_ && event->type() == QEvent::Show && !event->spontaneous()) {
     ++showings_;
     std::function<void()> step;
     if (steps_.empty()) {

@@ -27,7 +27,8 @@ public:
   bool connected = false;
 };
 
-// Runs the next scripted step each time the window is shown, from the event
+// Runs the next scripted step each time the program shows the window (not when
+// the window system shows it again after minimising), from the event
 // loop of its exec(), so that a dialog shown once per question is driven
 // question by question. A showing without a step left fails the test and runs
 // the fallback, which must close the window.

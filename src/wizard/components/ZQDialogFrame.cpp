@@ -2,33 +2,23 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QScreen>
+
+#include "Placement.h"
 
 void SetDialogBorderWithoutIcons(QWidget* form) {
   form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
-namespace {
-void CenterOn(QWidget* form, const QRect& area) {
-  QRect frame = form->frameGeometry();
-  frame.moveCenter(area.center());
-  form->move(frame.topLeft());
-}
-}  // namespace
-
 void CenterOnMainForm(QWidget* form) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != form && w->isVisible() && qobject_cast<QMainWindow*>(w)) {
-      CenterOn(form, w->frameGeometry());
+      CentreDialog(form, w);
       return;
     }
   CenterOnScreen(form);
 }
 
-void CenterOnScreen(QWidget* form) {
-  QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-  if (screen) CenterOn(form, screen->availableGeometry());
-}
+void CenterOnScreen(QWidget* form) { CentreDialog(form, nullptr); }
 
 void SetFlatCaption(QAbstractButton* button, const QString& text, int maxWidth) {
   QString caption = button->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth);
