@@ -1,7 +1,10 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -64,6 +67,14 @@ int showBox(const QString& text, const QString& caption, int flags) {
   const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
   box.setDefaultButton(set.buttons.at(def < set.buttons.size() ? def : 0).first);
   if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
+  // The program's texts break their lines themselves: the box is made wide
+  // enough for the longest one instead of wrapping it once more.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    int widest = 0;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 8, 900));
+  }
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const auto& b : set.buttons)

@@ -60,6 +60,15 @@ void WizardTest::CreateForms(bool dataDirectory) {
   new TFLogin;
   new TFAdvanced;
   formsCreated = true;
+  watchdog = std::make_unique<QTimer>();
+  watchdog->setInterval(50);
+  QObject::connect(watchdog.get(), &QTimer::timeout, [this] {
+    if (!loginExpected && FLogin && QApplication::activeModalWidget() == FLogin) {
+      ADD_FAILURE() << "the login dialog appeared";
+      FLogin->done(2);
+    }
+  });
+  watchdog->start();
 }
 
 void WizardTest::ShowWizard(const QStringList& commandLine) {
@@ -73,6 +82,7 @@ void WizardTest::ShowWizard(const QStringList& commandLine) {
 void WizardTest::DestroyForms() {
   if (!formsCreated) return;
   formsCreated = false;
+  watchdog.reset();
   if (DataM) {
     for (ado::TADOConnection* c : {&DataM->ADOConnection, &DataM->IntegratedConnection,
                                     &DataM->MaxValuesConnection, &DataM->BrowseConnection}) {
