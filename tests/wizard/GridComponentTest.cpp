@@ -86,7 +86,9 @@ TEST_F(GridComponentTest, OpensTheFilteredRowsInPolishOrderOnTheFirstRow) {
   EXPECT_EQ(dontHaveRows, 0);
   EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("NIP"));
   EXPECT_EQ(grid->columnWidth(0), 150);
-  EXPECT_EQ(grid->columnWidth(2), TZQDBGrid::DefaultColumnWidth);
+  // Without a width of its own a column fits its longest text.
+  EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(QStringLiteral("Warszawa")));
+  EXPECT_LE(grid->columnWidth(2), TZQDBGrid::MaximumDefaultColumnWidth);
 
   // Every opening queries afresh and signals again.
   ledger->db.Exec(QStringLiteral("insert into kontrahent (id_kontrahenta, id_firmy, nazwa) values (18, 1, 'Żabka')"));

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -191,12 +192,24 @@ void TZQDBGrid::ApplyColumns() {
   model_->ColumnsChanged();
   for (int i = 0; i < ColumnCount(); ++i) {
     const int width = columns_[static_cast<size_t>(i)].Width;
-    setColumnWidth(i, width > 0 ? width : DefaultColumnWidth);
+    setColumnWidth(i, width > 0 ? width : DefaultWidth(i));
   }
   horizontalHeader()->setSortIndicatorShown(sortColumn_ >= 0);
   if (sortColumn_ >= 0)
     horizontalHeader()->setSortIndicator(sortColumn_, !dataSet_ || dataSet_->Direction ? Qt::AscendingOrder
                                                                                         : Qt::DescendingOrder);
+}
+
+int TZQDBGrid::DefaultWidth(int column) const {
+  // Wide enough for the title and for the texts of the first rows, within
+  // bounds, so that a column without a width of its own needs no scrolling
+  // to be read.
+  const QFontMetrics header = horizontalHeader()->fontMetrics();
+  const QFontMetrics cells = fontMetrics();
+  int width = header.horizontalAdvance(columns_[static_cast<size_t>(column)].Title) + 28;
+  const int rows = std::min(RowCount(), 200);
+  for (int r = 0; r < rows; ++r) width = std::max(width, cells.horizontalAdvance(CellText(r, column)) + 12);
+  return std::clamp(width, MinimumColumnWidth, MaximumDefaultColumnWidth);
 }
 
 void TZQDBGrid::Init() { OpenAndSignal(nullptr); }
@@ -247,7 +260,8 @@ void TZQDBGrid::MakeSorting(int column) {
   sortColumn_ = column;
   model_->Resort();
   ApplyColumns();
-  if (current >= 0) SetCurrentRow(model_->ViewRow(current));
+  // The sort column comes into view, since the search now works on it.
+  if (current >= 0) SetCurrentRow(model_->ViewRow(current), column);
 }
 
 bool TZQDBGrid::Locate(const QString& text) {
@@ -274,9 +288,9 @@ int TZQDBGrid::CurrentRow() const {
   return index.isValid() ? index.row() : -1;
 }
 
-void TZQDBGrid::SetCurrentRow(int row) {
+void TZQDBGrid::SetCurrentRow(int row, int column) {
   if (row < 0 || row >= RowCount() || ColumnCount() == 0) return;
-  const int column = std::max(0, currentIndex().column());
+  if (column < 0) column = std::max(0, currentIndex().column());
   const QModelIndex index = model_->index(row, std::min(column, ColumnCount() - 1));
   setCurrentIndex(index);
   selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

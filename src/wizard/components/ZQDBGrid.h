@@ -25,7 +25,9 @@ class TZQGridModel;
 class TZQDBGrid : public QTableView {
   Q_OBJECT
 public:
-  static constexpr int DefaultColumnWidth = 100;
+  // A column without a width of its own fits its title and texts, within these.
+  static constexpr int MinimumColumnWidth = 40;
+  static constexpr int MaximumDefaultColumnWidth = 250;
   static constexpr int RowHeight = 18;
 
   explicit TZQDBGrid(QWidget* parent = nullptr);
@@ -58,7 +60,8 @@ public:
 
   int RowCount() const;
   int CurrentRow() const;  // -1 when there is none
-  void SetCurrentRow(int row);
+  // Makes the row current, in the given column (-1: the current one).
+  void SetCurrentRow(int row, int column = -1);
   // A cell's text and check state as the grid draws them.
   QString CellText(int row, int column) const;
   bool CellChecked(int row, int column) const;
@@ -80,6 +83,7 @@ protected:
 private:
   friend class TZQGridModel;
   void ApplyColumns();
+  int DefaultWidth(int column) const;
   void OpenAndSignal(const QString* id);
 
   std::vector<TZQColumn> columns_;
