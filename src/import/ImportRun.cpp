@@ -47,6 +47,10 @@ void EnsureCountryAndCurrency() {
 
 bool RunEntryImport(int companyId, const QString& fileName) {
   TImportHost* host = ImportHost();
+  // Every import starts from the advanced options, so that "Tak na wszystkie"
+  // answered in one import does not carry over into the next.
+  ContinueOnConversionError = host->Advanced().FKontynuujKonwersja;
+  ContinueOnFileError = host->Advanced().FKontynuujPlik;
   DataM->ADOConnection.BeginTrans();
   bool committed = false;
   try {
