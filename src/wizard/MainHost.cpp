@@ -1,9 +1,11 @@
 // The wizard as the import engine's host: its fields, its server field and
 // the dialogs the engine asks through it.
 #include "Advanced.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "platform/Application.h"
 
 QString TFMain::ProgramName() const { return FProgramName; }
@@ -25,8 +27,7 @@ int TFMain::AskContinue(const QString& message) {
 }
 
 int TFMain::AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) {
-  // TODO: FKontrahentB->Ask(...) once the contractor picker exists.
-  return -1;
+  return FKontrahentB->Ask(companyId, name, address, nip);
 }
 
 bool TFMain::ImportMode() const { return FImportMode; }
@@ -38,13 +39,11 @@ QString TFMain::EntryFilePath() const { return EKX->text(); }
 int TFMain::SelectedRegisterId() const { return FSelectedRegisterId; }
 
 int TFMain::SelectedVatVariant() const {
-  // TODO: FRejestrB->SelectedVatVariant once the register picker exists.
-  return 0;
+  return FRejestrB->SelectedVatVariant;
 }
 
 int TFMain::SelectedDocumentKind() const {
-  // TODO: FRejestrB->SelectedDocumentKind once the register picker exists.
-  return 0;
+  return FRejestrB->SelectedDocumentKind;
 }
 
 const TAdvancedFlags& TFMain::Advanced() const {

@@ -4,11 +4,14 @@
 #include <QStringList>
 
 #include "Advanced.h"
+#include "Firmab.h"
 #include "Guard.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Master.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "core/Data.h"
 
 int main(int argc, char** argv) {
@@ -24,17 +27,22 @@ int main(int argc, char** argv) {
     new TFMain;
     FMain->CommandLine = arguments;
     DataM = new TDataM;
-    // TODO: TFKontrahentB before TFMessage, TFFirmaB after TFLogin and TFRejestrB last, once they exist.
+    new TFKontrahentB;
     new TFMessage;
     new TFLogin;
+    new TFFirmaB;
     new TFAdvanced;
+    new TFRejestrB;
     FMaster->showMaximized();
     app.exec();
   });
   Guarded([] {
+    delete FRejestrB;
     delete FAdvanced;
+    delete FFirmaB;
     delete FLogin;
     delete FMessage;
+    delete FKontrahentB;
     delete DataM;
     delete FMain;
     delete FMaster;

@@ -3,6 +3,8 @@
 // and the password stays in memory only.
 #include <QApplication>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "WizardFixture.h"
 #include "WizardSupport.h"
 #include "core/Data.h"
-#include "ui_Login.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ bool AnyFileContains(const QString& dir, const QByteArray& text) {
   }
   return false;
 }
+
+struct LoginFields {
+  explicit LoginFields(QWidget* dialog)
+      : EServer(dialog->findChild<QLineEdit*>(QStringLiteral("EServer"))),
+        EUser(dialog->findChild<QLineEdit*>(QStringLiteral("EUser"))),
+        EPass(dialog->findChild<QLineEdit*>(QStringLiteral("EPass"))),
+        BOk(dialog->findChild<QPushButton*>(QStringLiteral("BOk"))),
+        BCancel(dialog->findChild<QPushButton*>(QStringLiteral("BCancel"))) {
+    EXPECT_TRUE(EServer && EUser && EPass && BOk && BCancel);
+  }
+  QLineEdit *EServer, *EUser, *EPass;
+  QPushButton *BOk, *BCancel;
+};
 
 }  // namespace
 
@@ -58,7 +72,7 @@ TEST_F(LoginTest, AFailedWindowsLoginOffersTheDialogAndItsLoginConnects) {
   WhenModal([&](QWidget* modal) {
     ASSERT_EQ(modal, FLogin);
     offered = true;
-    Ui::TFLogin& ui = *FLogin->ui;
+    const LoginFields ui(FLogin);
     EXPECT_EQ(FLogin->windowTitle(), QStringLiteral("Logowanie do serwera"));
     EXPECT_EQ(ui.EServer->text(), kDeadServer);
     EXPECT_TRUE(ui.EUser->text().isEmpty());
@@ -100,11 +114,12 @@ TEST_F(LoginTest, CancellingTheDialogStaysOnTheServerPage) {
     WhenModal([&](QWidget* modal) {
       ASSERT_EQ(modal, FLogin);
       offered = true;
-      QTest::keyClicks(FLogin->ui->EUser, role);
+      const LoginFields ui(FLogin);
+      QTest::keyClicks(ui.EUser, role);
       if (c.escape)
-        QTest::keyClick(FLogin->ui->EUser, Qt::Key_Escape);
+        QTest::keyClick(ui.EUser, Qt::Key_Escape);
       else
-        QTest::mouseClick(FLogin->ui->BCancel, Qt::LeftButton);
+        QTest::mouseClick(ui.BCancel, Qt::LeftButton);
     });
     ClickNext();
     EXPECT_TRUE(offered);

@@ -5,9 +5,12 @@
 #include <QTest>
 
 #include "Advanced.h"
+#include "Firmab.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "Master.h"
 #include "core/Data.h"
 #include "platform/MessageBox.h"
@@ -56,9 +59,12 @@ void WizardTest::CreateForms(bool dataDirectory) {
   new TFMaster;
   new TFMain;
   DataM = new TDataM;
+  new TFKontrahentB;
   new TFMessage;
   new TFLogin;
+  new TFFirmaB;
   new TFAdvanced;
+  new TFRejestrB;
   formsCreated = true;
   watchdog = std::make_unique<QTimer>();
   watchdog->setInterval(50);
@@ -92,9 +98,12 @@ void WizardTest::DestroyForms() {
       }
     }
   }
+  delete FRejestrB;
   delete FAdvanced;
+  delete FFirmaB;
   delete FLogin;
   delete FMessage;
+  delete FKontrahentB;
   delete DataM;
   delete FMain;
   delete FMaster;
