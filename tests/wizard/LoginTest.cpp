@@ -130,3 +130,25 @@ TEST_F(LoginTest, CancellingTheDialogStaysOnTheServerPage) {
     EXPECT_FALSE(DataM->IntegratedConnection.Connected());
   }
 }
+
+TEST_F(LoginTest, AnErrorOfTheDatabaseListIsShownAndTheWizardStaysOnTheServerPage) {
+  // The login may connect but not read the registry of ledger databases.
+  AdminExec(QStringLiteral("master"), QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  WhenModal([&](QWidget* modal) {
+    const LoginFields ui(modal);
+    ui.EServer->selectAll();
+    QTest::keyClicks(ui.EServer, DataSource());
+    QTest::keyClicks(ui.EUser, role);
+    QTest::keyClicks(ui.EPass, password);
+    QTest::mouseClick(ui.BOk, Qt::LeftButton);
+  });
+  ClickNext();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_FALSE(boxes[1].text.isEmpty());
+  EXPECT_EQ(Page(), 1);
+  EXPECT_TRUE(FMain->isVisible());
+}
