@@ -35,7 +35,8 @@ TEST_F(NavigationTest, WalksFromServerToCompanyAndBackAgain) {
   EXPECT_EQ(FMain->GBInfo->title(), QStringLiteral(" Informacja "));
   SaveScreenshot(FMain, QStringLiteral("wizard_page0_information"));
 
-  ClickNext();
+  // Enter presses the focused button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(Page(), 1);
   EXPECT_EQ(FMain->ESerwer->text(), DataSource());
   EXPECT_TRUE(FMain->BPrev->isEnabled());
