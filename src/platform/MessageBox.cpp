@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -63,6 +64,13 @@ int showBox(const QString& text, const QString& caption, int flags) {
   QMessageBox::StandardButtons all;
   for (const auto& b : set.buttons) all |= b.first;
   box.setStandardButtons(all);
+  // The buttons as the platform names them on a Polish system.
+  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+      {QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Anuluj"},  {QMessageBox::Yes, "&Tak"},
+      {QMessageBox::No, "&Nie"},       {QMessageBox::Abort, "&Przerwij"}, {QMessageBox::Retry, "&Ponów próbę"},
+      {QMessageBox::Ignore, "&Ignoruj"}};
+  for (const auto& [button, caption] : captions)
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
   // MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200.
   const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
   box.setDefaultButton(set.buttons.at(def < set.buttons.size() ? def : 0).first);

@@ -174,6 +174,8 @@ TEST_F(SettingsTest, OffersTheAdministratorProgramAndEndsWhenItIsStarted) {
     EXPECT_EQ(box->windowTitle(), kCaption);
     EXPECT_EQ(box->text(), kStartAdministrator);
     ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Tak"));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Nie"));
     SaveScreenshot(box, QStringLiteral("warning_start_administrator"));
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
   });
