@@ -2,6 +2,7 @@
 // contractors no lookup finds, the dialog driven with clicks and keys, then
 // the entry and contractor rows in the ledger.
 #include <QApplication>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 
 // The wizard's answer to the engine's contractor question: the dialog.
-class DialogHost : public FakeHost {
+class ContractorDialogHost : public FakeHost {
 public:
   int AskContractor(int companyId, const QString& name, const QString& address, const QString& nip) override {
     contractorQuestions.push_back({companyId, name, address, nip});
@@ -51,7 +52,8 @@ class ContractorPickerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true, std::make_unique<DialogHost>());
+    ledger = std::make_unique<PickerLedger>(QStringLiteral("kontrahentb"), true,
+                                            std::make_unique<ContractorDialogHost>());
     ASSERT_TRUE(ledger->connected);
     ledger->db.Exec(QStringLiteral(
         "insert into kontrahent (id_kontrahenta, id_firmy, nazwa, nazwa_pelna, nip, kod_pocztowy, miejscowosc, "
@@ -195,8 +197,12 @@ TEST_F(ContractorPickerTest, AddOnceThenAlwaysAddForTheRestOfTheRunUntilTheNextR
 }
 
 TEST_F(ContractorPickerTest, NameAndTaxNumberButtonsSortAndSearch) {
+  QMainWindow main;  // the program's main window, which the question stands over
+  main.setGeometry(60, 40, 1000, 700);
+  main.show();
   int answer = 0;
   script->Then([&] {
+    EXPECT_LE((form->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
     Activate();
     QTest::mouseClick(form->BNip, Qt::LeftButton);
     EXPECT_EQ(form->DBGrid->SortColumn(), 4);

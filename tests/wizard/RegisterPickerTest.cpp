@@ -3,6 +3,7 @@
 // a company without registers.
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST_F(RegisterPickerTest, PickedRegisterIsKeptAndShownAgainUntilTheNextPick) {
 
 TEST_F(RegisterPickerTest, CompanyWithoutRegistersOffersNothingToPick) {
   script->Then([this] {
+    EXPECT_LE((form->frameGeometry().center() - form->screen()->availableGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(form->DBGrid->RowCount(), 0);
     EXPECT_FALSE(form->BSelect->isEnabled());
     Activate();
