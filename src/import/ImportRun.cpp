@@ -47,10 +47,6 @@ void EnsureCountryAndCurrency() {
 
 bool RunEntryImport(int companyId, const QString& fileName) {
   TImportHost* host = ImportHost();
-  // Every import starts from the advanced options, so that "Tak na wszystkie"
-  // answered in one import does not carry over into the next.
-  ContinueOnConversionError = host->Advanced().FKontynuujKonwersja;
-  ContinueOnFileError = host->Advanced().FKontynuujPlik;
   DataM->ADOConnection.BeginTrans();
   bool committed = false;
   try {
@@ -61,6 +57,10 @@ bool RunEntryImport(int companyId, const QString& fileName) {
     } else {
       CurrentKontrahent = new TKontrahent;
       CurrentKontrahent->FirmID = companyId;
+      // Every import starts from the advanced options, so that "Tak na
+      // wszystkie" answered in one import does not carry over into the next.
+      ContinueOnConversionError = host->Advanced().FKontynuujKonwersja;
+      ContinueOnFileError = host->Advanced().FKontynuujPlik;
       if (CurrentKsiega->ConvertFile(fileName) == -1) {
         RollbackIfOpen();
         host->AddReportLine(QStringLiteral("Konwersja została przerwana"));

@@ -2,6 +2,8 @@
 // and what the confirmed options change in the next import.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +291,11 @@ protected:
     WhenModal([message, button](QWidget* modal) {
       ASSERT_EQ(modal, FMessage);
       EXPECT_EQ(Child<QLabel>(modal, "Label")->text(), message);
+      // A record that could not be read brings its error into the memo.
+      if (message.startsWith(QStringLiteral("Krytyczny"))) {
+        EXPECT_TRUE(Child<QPlainTextEdit>(modal, "Memo")->isVisible());
+        EXPECT_FALSE(Child<QPlainTextEdit>(modal, "Memo")->toPlainText().isEmpty());
+      }
       QTest::mouseClick(Button(modal, button), Qt::LeftButton);
     });
   }

@@ -86,6 +86,17 @@ TEST_F(LoginDialog, EnterDoesNotConfirmAndAnEmptyPasswordComesBackEmpty) {
     EXPECT_EQ(Focused(), Edit(f, "EUser"));
     EXPECT_EQ(Edit(f, "EServer")->text(), QStringLiteral("serwer1"));
     EXPECT_TRUE(Edit(f, "EPass")->text().isEmpty());
+    EXPECT_EQ(f->size(), QSize(232, 143));
+    EXPECT_EQ(Child<QLabel>(f, "Label1")->text(), QStringLiteral("Serwer"));
+    EXPECT_EQ(Child<QLabel>(f, "Label2")->text(), QStringLiteral("Uzytkownik"));
+    EXPECT_EQ(Child<QLabel>(f, "Label3")->text(), QStringLiteral("Hasło"));
+    EXPECT_EQ(Child<QPushButton>(f, "BOk")->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(Child<QPushButton>(f, "BCancel")->text(), QStringLiteral("Anuluj"));
+    // The tab order starts at the buttons, then the three fields.
+    for (const char* next : {"EPass", "BOk", "BCancel", "EServer", "EUser"}) {
+      QTest::keyClick(Focused(), Qt::Key_Tab);
+      EXPECT_EQ(Focused(), Child<QWidget>(f, next)) << next;
+    }
     QTest::keyClicks(Focused(), QStringLiteral("jan"));
     for (const char* name : {"EServer", "EUser", "EPass"}) {
       QTest::mouseClick(Edit(f, name), Qt::LeftButton);
@@ -130,7 +141,7 @@ protected:
     return rs && !rs->Rows.empty() ? rs->Rows[0][0].toString() : QString();
   }
 
-  const QString role_ = QStringLiteral("ksiegowa");
+  const QString role_ = QStringLiteral("ksiegowa_logowanie");
   const QString kPassword = QStringLiteral("Zaq1@wsx");
   TestLedger db{QStringLiteral("login")};
   DialogHost host;
