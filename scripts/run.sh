@@ -66,10 +66,17 @@ trap - EXIT
 
 wizard="$ROOT/build/src/wizard/ledgerimport"
 if [ -x "$wizard" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The wizard's data directory, which the administration library reports
+  # through OSKANO_DATA_PATH: the server and the database "demo" remembered,
+  # so that the wizard walks from its first page to the company and file page.
+  data_dir="$ROOT/.run/data"
+  mkdir -p "$data_dir"
+  printf '[DATABASE]\r\nActivate=1\r\nServer=%s\r\nDBName=demo\r\n' "$data_source" >"$data_dir/Admin_init.ini"
+  export OSKANO_DATA_PATH="$data_dir"
+  echo "sample entry files to import: $samples"
   echo "stop the ledger server afterwards with: $stop_cmd"
-  # No company preselected, second argument unused, the third is the
-  # connection string for every connection.
-  exec "$wizard" 0 "" "$connection"
+  cd "$ROOT/.run"
+  exec "$wizard"
 fi
 
 importfile="$ROOT/build/tools/importfile/importfile"
@@ -83,10 +90,14 @@ The stand-in ledger server runs with the sample ledger database "demo":
   stop it with:      $stop_cmd (silent when it worked)
 
 Sample entry files are in $samples: sprzedaz_format0.rvm to sprzedaz_format14.rvm, three
-sales of each of the fifteen layouts. Import one into company 1 ("Łódzka Hurtownia") of "demo":
+sales of each of the fifteen layouts, and sprzedaz_dos.dbf, a DOS export that the wizard converts
+first. Import one into company 1 ("Łódzka Hurtownia") of "demo":
   $importfile --connection "$connection" --company 1 $samples/sprzedaz_format0.rvm
 It prints the report, every box and question with the answer it gave, and a summary line;
 "$importfile --help" tells the options and exit codes. Look at the entries:
   psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo -c "select id, nr_dokumentu, kwota_zapisu, kod_stawki, id_kontrahenta from rv_zapis order by id"
 A large file: $ROOT/build/tools/samplefiles/samplefiles $samples --records 20000 --format 11
+
+Importing $samples/sprzedaz_format11.rvm that way now:
 INFO
+"$importfile" --connection "$connection" --company 1 "$samples/sprzedaz_format11.rvm" || true

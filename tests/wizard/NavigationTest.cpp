@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "Main.h"
@@ -34,7 +36,8 @@ TEST_F(NavigationTest, WalksFromServerToCompanyAndBackAgain) {
   EXPECT_EQ(FMain->GBInfo->title(), QStringLiteral(" Informacja "));
   SaveScreenshot(FMain, QStringLiteral("wizard_page0_information"));
 
-  ClickNext();
+  // Enter presses the focused button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(Page(), 1);
   EXPECT_EQ(FMain->ESerwer->text(), DataSource());
   EXPECT_TRUE(FMain->BPrev->isEnabled());
@@ -139,4 +142,88 @@ TEST_F(NavigationTest, MainWindowShowsTheWizardOnceAndClosesWithIt) {
   FMaster->activateWindow();
   QApplication::processEvents();
   EXPECT_FALSE(FMain->isVisible());
+}
+
+TEST_F(NavigationTest, TheFileButtonFillsTheFileFieldAndCancelChangesNothing) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("1")});
+  ASSERT_EQ(Page(), 3);
+  const QString chosen = workDir.filePath(QStringLiteral("sprzedaz.rvm"));
+  {
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(FMain->OpenDialog->windowTitle(), QStringLiteral("Importuj zapisy z pliku..."));
+  EXPECT_EQ(FMain->OpenDialog->nameFilters(),
+            QStringList({QStringLiteral("Zapisy z programów Oskano dla Windows (*.rvm)"),
+                         QStringLiteral("Zapisy z ZQ-STOVA dla DOS (*.dbf)"), QStringLiteral("Wszystkie pliki (*.*)")}));
+  EXPECT_EQ(FMain->OpenDialog->fileMode(), QFileDialog::ExistingFile);
+
+  // Cancelled: the field keeps what it held.
+  QTest::keyClicks(FMain->EKX, QStringLiteral("poprzedni.rvm"));
+  WhenModal([](QWidget* modal) {
+    ASSERT_EQ(modal, FMain->OpenDialog);
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
+  EXPECT_EQ(FMain->EKX->text(), QStringLiteral("poprzedni.rvm"));
+
+  // A file typed into the dialog and confirmed becomes the field's text.
+  WhenModal([&](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, chosen);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
+  EXPECT_EQ(FMain->EKX->text(), chosen);
+  EXPECT_TRUE(FMain->BNext->isEnabled());
+}
+
+TEST_F(NavigationTest, AnEmptyCompanyGridKeepsTheImportButtonDisabled) {
+  TestLedger empty(QStringLiteral("nocompany"));
+  RememberServer(empty.Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("0")});
+  ASSERT_EQ(Page(), 3);
+  EXPECT_EQ(FMain->DBGrid->RowCount(), 0);
+  EXPECT_FALSE(FMain->GridHasRows);
+  QTest::keyClicks(FMain->EKX, QStringLiteral("/tmp/sprzedaz.rvm"));
+  EXPECT_FALSE(FMain->BNext->isEnabled());
+}
+
+TEST_F(NavigationTest, ADatabaseThatCannotBeReachedKeepsTheWizardOnTheDatabasePage) {
+  // Registered on the server, but not there.
+  const QString missing = QStringLiteral("wizard_missing_%1").arg(QCoreApplication::applicationPid());
+  AdminExec(QStringLiteral("master"), QStringLiteral("insert into oskanodbreg (dbnazwa) values ('%1')").arg(missing));
+  struct Unregister {
+    QString name;
+    ~Unregister() {
+      AdminExec(QStringLiteral("master"), QStringLiteral("delete from oskanodbreg where dbnazwa = '%1'").arg(name));
+    }
+  } unregister{missing};
+  RememberServer(missing);
+  const QString remembered = ReadDataFile(QStringLiteral("Admin_init.ini"));
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  ClickNext();
+  ASSERT_EQ(Page(), 2);
+  ASSERT_EQ(FMain->EBaza->Text(), missing);
+  loginExpected = true;
+  bool offered = false;
+  WhenModal([&](QWidget* modal) {
+    offered = true;
+    auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("BCancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  ClickNext();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(Page(), 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Wystąpił błąd podczas próby połączenia :\n")));
+  EXPECT_EQ(ReadDataFile(QStringLiteral("Admin_init.ini")), remembered);
+  EXPECT_FALSE(FMain->ImportMode());
 }
