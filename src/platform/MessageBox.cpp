@@ -61,6 +61,8 @@ int showBox(const QString& text, const QString& caption, int flags) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return set.buttons.front().second;
 
   QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+  // Texts quote file names and server messages: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
   QMessageBox::StandardButtons all;
   for (const auto& b : set.buttons) all |= b.first;
   box.setStandardButtons(all);
