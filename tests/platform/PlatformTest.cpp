@@ -4,6 +4,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
@@ -216,6 +221,26 @@ TEST(MessageBox, HandlerTakesOverAndIsRestored) {
   });
   EXPECT_EQ(MessageBox(QStringLiteral("Tekst"), QStringLiteral("Uwaga !"), mb::YESNO | mb::ICONQUESTION), mb::IDNO);
   EXPECT_EQ(seen, QStringLiteral("Uwaga !|Tekst|36"));
+  SetMessageBoxHandler(previous);
+}
+
+TEST(MessageBox, RealBoxShowsMarkupAsWrittenAndAnswersThePressedButton) {
+  MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+  const QString text = QStringLiteral("Plik <img src=\"/etc/x.png\"><b>a</b>.rvm nie istnieje.");
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    shown = label->text();
+    format = label->textFormat();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageBox(text, QStringLiteral("Uwaga"), mb::YESNO | mb::ICONEXCLAMATION), mb::IDNO);
+  EXPECT_EQ(shown, text);
+  EXPECT_EQ(format, Qt::PlainText);
   SetMessageBoxHandler(previous);
 }
 
