@@ -1,0 +1,156 @@
+#include "platform/ado/StatementRunner.h"
+
+#include <QSqlQuery>
+
+#include "platform/ado/Engine.h"
+
+namespace ado::pg {
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("ado_statement");
+const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QStringLiteral(";SAVEPOINT ") + kSavepoint;
+const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ") + kSavepoint;
+
+// Failures that come from the session or the server rather than from the
+// statement's text (a lost connection, a time-out, a deadlock, a lock that
+// was not granted, the server's resources): the literal statement would meet
+// them too, and running it again would only wait again.
+bool fromTheSession(const QSqlError& error) {
+  const QString state = error.nativeErrorCode();
+  if (state.size() != 5) return true;
+  for (const char* cls : {"08", "40", "53", "57", "58", "XX"})
+    if (state.startsWith(QLatin1StringView(cls))) return true;
+  return state == QLatin1StringView("55P03");
+}
+
+bool forgetsPlans(const QString& statement) {
+  const QString head = statement.left(16).trimmed().toLower();
+  return head.startsWith(QLatin1StringView("deallocate")) || head.startsWith(QLatin1StringView("discard"));
+}
+
+}  // namespace
+
+void TStatementRunner::follow(const QSqlDatabase& db) {
+  if (db.connectionName() == session_) return;
+  session_ = db.connectionName();
+  inTransaction_ = begun_ = false;
+  cache_.Clear();
+}
+
+void TStatementRunner::beginOnServer(const QSqlDatabase& db) {
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("BEGIN;SAVEPOINT ") + kSavepoint)) ThrowSqlError(query.lastError());
+  begun_ = true;
+}
+
+void TStatementRunner::Begin(const QSqlDatabase& db) {
+  follow(db);
+  deferred_ = StatementReuse();
+  begun_ = false;
+  if (!deferred_) beginOnServer(db);
+  inTransaction_ = true;
+}
+
+void TStatementRunner::End(const QSqlDatabase& db, bool commit) {
+  follow(db);
+  const bool begun = begun_;
+  inTransaction_ = begun_ = false;
+  if (!begun) return;
+  QSqlQuery query(db);
+  if (!query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) ThrowSqlError(query.lastError());
+}
+
+bool TStatementRunner::runText(const QSqlDatabase& db, const QString& text, bool query, TRecordsetPtr& result,
+                               QSqlError& error) {
+  QSqlQuery q(db);
+  bool ok;
+  if (!inTransaction_) {
+    ok = q.exec(text);
+  } else if (!begun_ && deferred_ && query) {
+    // The driver reports the first statement's result, the statement's own;
+    // when it fails the rest is not run and the server has no transaction.
+    ok = q.exec(text + kFirst);
+    if (ok) begun_ = true;
+  } else {
+    if (!begun_) beginOnServer(db);
+    ok = q.exec(text + kNext);
+    if (!ok) {
+      error = q.lastError();
+      QSqlQuery undo(db);
+      undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+      return false;
+    }
+  }
+  if (!ok) {
+    error = q.lastError();
+    return false;
+  }
+  result = FetchAll(q);
+  return true;
+}
+
+TRecordsetPtr TStatementRunner::runLiteral(const QSqlDatabase& db, const QString& statement) {
+  TRecordsetPtr result;
+  QSqlError error;
+  if (!runText(db, statement, IsQueryOrChange(statement), result, error)) ThrowSqlError(error);
+  if (forgetsPlans(statement)) cache_.Clear();
+  return result;
+}
+
+bool TStatementRunner::prepare(const QSqlDatabase& db, const QString& name, const Shape& shape) {
+  QSqlQuery q(db);
+  if (q.exec(PrepareText(name, shape))) return true;
+  if (inTransaction_ && begun_) {
+    QSqlQuery undo(db);
+    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+  }
+  return false;
+}
+
+TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& statement) {
+  follow(db);
+  if (!StatementReuse()) return runLiteral(db, statement);
+  const std::optional<Shape> shape = ShapeOf(statement);
+  if (!shape) return runLiteral(db, statement);
+  TPlanCache::Entry* entry = cache_.Meet(shape->text);
+  if (!entry) return runLiteral(db, statement);
+  switch (entry->state) {
+    case TPlanCache::State::New:
+      entry->state = TPlanCache::State::SeenOnce;
+      return runLiteral(db, statement);
+    case TPlanCache::State::Literal:
+      return runLiteral(db, statement);
+    case TPlanCache::State::SeenOnce:
+      if (cache_.PreparedCount() >= TPlanCache::kMaxPrepared) {
+        entry->state = TPlanCache::State::Literal;
+        return runLiteral(db, statement);
+      }
+      entry->name = cache_.NextName();
+      if (!prepare(db, entry->name, *shape)) {
+        entry->state = TPlanCache::State::Literal;
+        return runLiteral(db, statement);
+      }
+      cache_.CountPrepared();
+      entry->state = TPlanCache::State::Prepared;
+      break;
+    case TPlanCache::State::Prepared:
+      break;
+  }
+
+  TRecordsetPtr result;
+  QSqlError error;
+  if (runText(db, ExecuteText(entry->name, *shape), true, result, error)) return result;
+  if (fromTheSession(error)) ThrowSqlError(error);
+  // The literal statement gives the caller the server's own text for the
+  // failure; should it succeed instead, its shape is not run prepared again.
+  if (error.nativeErrorCode() == QLatin1StringView("26000")) {
+    cache_.Clear();  // the session's prepared statements were dropped
+    return runLiteral(db, statement);
+  }
+  TRecordsetPtr literal = runLiteral(db, statement);
+  entry->state = TPlanCache::State::Literal;
+  return literal;
+}
+
+}  // namespace ado::pg
