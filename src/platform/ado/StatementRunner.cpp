@@ -1,5 +1,6 @@
 #include "platform/ado/StatementRunner.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "platform/ado/Engine.h"
@@ -12,16 +13,22 @@ const QString kSavepoint = QStringLiteral("ado_statement");
 const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QStringLiteral(";SAVEPOINT ") + kSavepoint;
 const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ") + kSavepoint;
 
-// Failures that come from the session or the server rather than from the
-// statement's text (a lost connection, a time-out, a deadlock, a lock that
-// was not granted, the server's resources): the literal statement would meet
-// them too, and running it again would only wait again.
-bool fromTheSession(const QSqlError& error) {
+// A failure the server met while reading the EXECUTE, before anything of the
+// statement ran: a literal that does not fit its parameter's type (told by
+// the position the server gives, which points into the EXECUTE's text), the
+// session's prepared statements gone, or a plan whose result has changed
+// shape with its tables. The literal statement then says what the caller
+// gets. A failure while the statement ran is the statement's own, and
+// running it again would repeat what it did outside the transaction
+// (sequences, for one).
+bool failedBeforeRunning(const QSqlError& error) {
+  static const QRegularExpression position(QStringLiteral("\nLINE \\d+: "));
   const QString state = error.nativeErrorCode();
-  if (state.size() != 5) return true;
-  for (const char* cls : {"08", "40", "53", "57", "58", "XX"})
-    if (state.startsWith(QLatin1StringView(cls))) return true;
-  return state == QLatin1StringView("55P03");
+  if (state == QLatin1StringView("26000")) return true;
+  const QString text = error.databaseText();
+  if (state == QLatin1StringView("0A000") && text.contains(QLatin1StringView("cached plan must not change result type")))
+    return true;
+  return text.contains(position);
 }
 
 bool forgetsPlans(const QString& statement) {
@@ -141,13 +148,12 @@ TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& state
   TRecordsetPtr result;
   QSqlError error;
   if (runText(db, ExecuteText(entry->name, *shape), true, result, error)) return result;
-  if (fromTheSession(error)) ThrowSqlError(error);
-  // The literal statement gives the caller the server's own text for the
-  // failure; should it succeed instead, its shape is not run prepared again.
+  if (!failedBeforeRunning(error)) ThrowSqlError(error);
   if (error.nativeErrorCode() == QLatin1StringView("26000")) {
-    cache_.Clear();  // the session's prepared statements were dropped
+    cache_.Clear();
     return runLiteral(db, statement);
   }
+  // Should the literal statement succeed, its shape is not run prepared again.
   TRecordsetPtr literal = runLiteral(db, statement);
   entry->state = TPlanCache::State::Literal;
   return literal;
