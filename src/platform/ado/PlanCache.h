@@ -30,13 +30,18 @@ QString PrepareText(const QString& name, const Shape& shape);
 QString ExecuteText(const QString& name, const Shape& shape);
 
 // The shapes one session has met. A shape is prepared the second time it is
-// seen, so that statements run once never pay for a prepare.
+// seen, so that statements run once never pay for a prepare. The server plans
+// a prepared statement for its tables' size at the time, and a long import
+// makes them grow inside its own transaction, where no statistics follow:
+// a shape is therefore prepared anew each time its executions double.
 class TPlanCache {
 public:
   enum class State { New, SeenOnce, Prepared, Literal };
   struct Entry {
     State state = State::New;
     QString name;
+    int runs = 0;       // executions of the current prepared statement
+    int replanAt = 0;   // when it is prepared anew
   };
 
   // The shape's entry. Null when the cache is full and the shape is new: it
@@ -50,6 +55,7 @@ public:
 
   static constexpr int kMaxShapes = 2000;
   static constexpr int kMaxPrepared = 500;
+  static constexpr int kFirstReplan = 16;
 
 private:
   QHash<QString, Entry> entries_;

@@ -105,14 +105,20 @@ TRecordsetPtr TStatementRunner::runLiteral(const QSqlDatabase& db, const QString
   return result;
 }
 
-bool TStatementRunner::prepare(const QSqlDatabase& db, const QString& name, const Shape& shape) {
+bool TStatementRunner::prepare(const QSqlDatabase& db, TPlanCache::Entry& entry, const Shape& shape) {
+  const QString name = cache_.NextName();
   QSqlQuery q(db);
-  if (q.exec(PrepareText(name, shape))) return true;
-  if (inTransaction_ && begun_) {
-    QSqlQuery undo(db);
-    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+  if (!q.exec(PrepareText(name, shape))) {
+    if (inTransaction_ && begun_) {
+      QSqlQuery undo(db);
+      undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+    }
+    return false;
   }
-  return false;
+  cache_.CountPrepared();
+  entry.name = name;
+  entry.runs = 0;
+  return true;
 }
 
 TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& statement) {
@@ -133,15 +139,23 @@ TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& state
         entry->state = TPlanCache::State::Literal;
         return runLiteral(db, statement);
       }
-      entry->name = cache_.NextName();
-      if (!prepare(db, entry->name, *shape)) {
+      if (!prepare(db, *entry, *shape)) {
         entry->state = TPlanCache::State::Literal;
         return runLiteral(db, statement);
       }
-      cache_.CountPrepared();
       entry->state = TPlanCache::State::Prepared;
+      entry->replanAt = TPlanCache::kFirstReplan;
       break;
     case TPlanCache::State::Prepared:
+      if (++entry->runs >= entry->replanAt) {
+        entry->replanAt *= 2;
+        // The earlier statement stays in the session (dropping it could
+        // fail inside the transaction); a failure keeps it in use.
+        if (cache_.PreparedCount() < TPlanCache::kMaxPrepared) {
+          TPlanCache::Entry fresh = *entry;
+          if (prepare(db, fresh, *shape)) *entry = fresh;
+        }
+      }
       break;
   }
 

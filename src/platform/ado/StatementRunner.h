@@ -36,7 +36,8 @@ private:
   // with the error when it failed (and was undone).
   bool runText(const QSqlDatabase& db, const QString& text, bool query, TRecordsetPtr& result, QSqlError& error);
   TRecordsetPtr runLiteral(const QSqlDatabase& db, const QString& statement);
-  bool prepare(const QSqlDatabase& db, const QString& name, const Shape& shape);
+  // Prepares the shape under a new name, which the entry then holds.
+  bool prepare(const QSqlDatabase& db, TPlanCache::Entry& entry, const Shape& shape);
 
   QString session_;
   bool inTransaction_ = false;
