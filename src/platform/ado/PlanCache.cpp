@@ -141,14 +141,21 @@ QString ExecuteText(const QString& name, const Shape& shape) {
 
 bool IsQueryOrChange(const QString& statement) {
   const std::vector<Token> tokens = sql::Tokenize(statement);
-  return startsPreparable(tokens[0]);
+  if (!startsPreparable(tokens[0])) return false;
+  // A text, name or comment left open would swallow what follows it.
+  const Token& last = tokens.size() > 1 ? tokens[tokens.size() - 2] : tokens[0];
+  if (last.kind == Kind::String && !closedString(last.text.mid(last.text.front() == u'\'' ? 0 : 1))) return false;
+  if (last.kind == Kind::QuotedName &&
+      (last.text.size() < 2 || (last.text.back() != u'"' && last.text.back() != u']')))
+    return false;
+  return !tokens.back().lead.contains(QLatin1StringView("/*"));
 }
 
-TPlanCache::Entry* TPlanCache::Meet(const QString& shapeText) {
-  auto it = entries_.find(shapeText);
+TPlanCache::Entry* TPlanCache::Meet(const QString& key) {
+  auto it = entries_.find(key);
   if (it != entries_.end()) return &it.value();
   if (entries_.size() >= kMaxShapes) return nullptr;
-  return &entries_.insert(shapeText, Entry{}).value();
+  return &entries_.insert(key, Entry{}).value();
 }
 
 QString TPlanCache::NextName() { return QStringLiteral("ado_plan_%1").arg(++serial_); }

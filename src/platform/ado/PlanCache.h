@@ -22,7 +22,7 @@ struct Shape {
 std::optional<Shape> ShapeOf(const QString& statement);
 
 // Whether the statement is a query or data change (select, insert, update,
-// delete, with, values).
+// delete, with, values) with nothing left open at its end.
 bool IsQueryOrChange(const QString& statement);
 
 // "PREPARE name (types) AS text" and "EXECUTE name (literals)".
@@ -46,7 +46,7 @@ public:
 
   // The shape's entry. Null when the cache is full and the shape is new: it
   // then runs literally.
-  Entry* Meet(const QString& shapeText);
+  Entry* Meet(const QString& key);
   // A name for a shape about to be prepared.
   QString NextName();
   void Clear();

@@ -126,7 +126,9 @@ TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& state
   if (!StatementReuse()) return runLiteral(db, statement);
   const std::optional<Shape> shape = ShapeOf(statement);
   if (!shape) return runLiteral(db, statement);
-  TPlanCache::Entry* entry = cache_.Meet(shape->text);
+  // Literals of other types make another statement: 2.5 must not be read as
+  // a parameter typed by an earlier 2.
+  TPlanCache::Entry* entry = cache_.Meet(shape->types.join(u',') + u'\n' + shape->text);
   if (!entry) return runLiteral(db, statement);
   switch (entry->state) {
     case TPlanCache::State::New:
