@@ -9,6 +9,7 @@
 // process of its own so that its peak memory is its own.
 //
 //   importbench [--records N] [--formats 0,11] [--sweep]
+//   importbench --micro [--literal]   round trips of the layer, plan reuse on or off
 //
 // Uses a running stand-in (LEDGER_SOCKET, LEDGER_PORT) or starts one.
 #include <QCoreApplication>
@@ -339,6 +340,7 @@ int RunMicro() {
   ado::TADOConnection c;
   c.ConnectionString = db.ConnectionString();
   c.Open();
+  out << (ado::pg::StatementReuse() ? "plan reuse on\n" : "plan reuse off\n");
   perCall("layer select 1", [&] { c.Execute(QStringLiteral("select 1")); });
   c.BeginTrans();
   perCall("layer select 1 in a transaction", [&] { c.Execute(QStringLiteral("select 1")); });
@@ -353,6 +355,11 @@ int RunMicro() {
     c.Execute(QStringLiteral("select RV_SPOSOB_KSIEGOWANIA_MARZY from FIRMA with (nolock) where ID_FIRMY=1"));
   });
   c.RollbackTrans();
+  perCall("layer key counter transaction", [&] {
+    c.BeginTrans();
+    c.Execute(QStringLiteral("RV_Max 5"));
+    c.CommitTrans();
+  });
   return 0;
 }
 
@@ -398,6 +405,7 @@ int main(int argc, char** argv) {
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
   };
   try {
+    if (args.contains(QStringLiteral("--literal"))) ado::pg::SetStatementReuse(false);
     if (args.contains(QStringLiteral("--micro-child"))) return RunMicro();
     if (args.contains(QStringLiteral("--child")))
       return RunChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
@@ -408,7 +416,9 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--micro"))) {
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedChannels);
-      child.start(app.applicationFilePath(), {QStringLiteral("--micro-child")});
+      QStringList childArgs{QStringLiteral("--micro-child")};
+      if (args.contains(QStringLiteral("--literal"))) childArgs << QStringLiteral("--literal");
+      child.start(app.applicationFilePath(), childArgs);
       child.waitForFinished(-1);
       return child.exitCode();
     }
