@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
              "n < $2"},
         Form{"BigAndHugeNumbers", "select 3000000000 + a, 99999999999999999999 * 0 + a from plan_t where id = 1",
              true, "$2 * $3 + a"},
+        Form{"SmallestIntegers", "select -2147483648, a -2147483648, -9223372036854775808 from plan_t where id = 1",
+             true, "select -2147483648, a -2147483648, -9223372036854775808"},
         Form{"ProcedureCall", "RV_NrKsiegowaniaPobierz 3,5,0,'20240131','20240130','20240129','20240101'", true,
              "RV_NrKsiegowaniaPobierz($1"},
         Form{"TextInTheSelectList", "select 'kill 5', 'a' || b from plan_t where id = 2", true, "$2 || b"},

@@ -114,8 +114,11 @@ std::optional<Shape> ShapeOf(const QString& statement) {
       type = numberType(t.text);
       if (type.isEmpty()) return std::nullopt;
     }
+    // After a minus these two are the smallest int4 and int8, which the
+    // server types by the negated value.
+    const bool boundary = t.text == u"2147483648" || t.text == u"9223372036854775808";
     shape.text += t.lead;
-    if (depth >= keepFrom) {
+    if (depth >= keepFrom || boundary) {
       shape.text += t.text;
       continue;
     }
