@@ -257,6 +257,7 @@ TEST(PlanReuse, FailingStatementInsideATransactionIsFollowedByMoreWork) {
   ledger.Exec(QStringLiteral(
       "create sequence plan_attempt;"
       "create function plan_refuse() returns trigger language plpgsql as $$ begin "
+      "  if new.a = -7 then perform nextval('plan_attempt'); perform 'siedem'::int; end if; "
       "  if new.a < 0 then perform nextval('plan_attempt'); raise exception 'ujemne a: %', new.a; end if; "
       "  return new; end $$;"
       "create trigger plan_refuse before insert on plan_t for each row execute function plan_refuse()"));
@@ -270,6 +271,7 @@ TEST(PlanReuse, FailingStatementInsideATransactionIsFollowedByMoreWork) {
       {"insert into plan_t (id, a, b) values (1, 5, 'x')"},        // duplicate key
       {"insert into plan_t (id, a, b) values (60, 'abc', 'x')"},   // not a number for its column
       {"insert into plan_t (id, a, b) values (61, -4, 'x')"},      // refused by the trigger
+      {"insert into plan_t (id, a, b) values (63, -7, 'x')"},      // the trigger's own query fails
       {"insert into plan_t (id, a, d) values (62, 1, '20240230')"},  // no such day
       {"select a / 0 from plan_t where id = 1"},
   };
@@ -304,7 +306,7 @@ TEST(PlanReuse, FailingStatementInsideATransactionIsFollowedByMoreWork) {
             QStringLiteral("count\nqulonglong:12|"));
   c->CommitTrans();
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3 + 24);
-  EXPECT_EQ(ledger.Scalar(QStringLiteral("select last_value from plan_attempt")).toInt(), 4);
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select last_value from plan_attempt")).toInt(), 8);
   EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_t (id, a, b) values ($1, $2, $3)")));
 }
 

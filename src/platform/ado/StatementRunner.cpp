@@ -14,13 +14,13 @@ const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QSt
 const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ") + kSavepoint;
 
 // A failure the server met while reading the EXECUTE, before anything of the
-// statement ran: a literal that does not fit its parameter's type (told by
-// the position the server gives, which points into the EXECUTE's text), the
-// session's prepared statements gone, or a plan whose result has changed
-// shape with its tables. The literal statement then says what the caller
-// gets. A failure while the statement ran is the statement's own, and
-// running it again would repeat what it did outside the transaction
-// (sequences, for one).
+// statement ran: a literal that does not fit its parameter's type (told by a
+// position into the EXECUTE's own text, which comes without the QUERY and
+// CONTEXT of a function that ran), the session's prepared statements gone,
+// or a plan whose result has changed shape with its tables. The literal
+// statement then says what the caller gets. A failure while the statement
+// ran is the statement's own, and running it again would repeat what it did
+// outside the transaction (sequences, for one).
 bool failedBeforeRunning(const QSqlError& error) {
   static const QRegularExpression position(QStringLiteral("\nLINE \\d+: "));
   const QString state = error.nativeErrorCode();
@@ -28,7 +28,8 @@ bool failedBeforeRunning(const QSqlError& error) {
   const QString text = error.databaseText();
   if (state == QLatin1StringView("0A000") && text.contains(QLatin1StringView("cached plan must not change result type")))
     return true;
-  return text.contains(position);
+  return text.contains(position) && !text.contains(QLatin1StringView("\nQUERY:")) &&
+         !text.contains(QLatin1StringView("\nCONTEXT:"));
 }
 
 bool forgetsPlans(const QString& statement) {
