@@ -1,11 +1,15 @@
 // Import benchmark: imports generated entry files through the file loop in
 // one transaction with a quiet scripted wizard, records the exact statements
 // of that run, replays them on a fresh ledger database through the same
-// database layer, and prints throughput of both, their ratio, peak memory and
-// the share of time per statement kind. Each measurement runs in a child
+// database layer with plan reuse off (every statement sent literally, every
+// transaction begun at once), and prints throughput of both, their ratio, peak
+// memory, the share of time per statement kind, and the latency of a small
+// query that a second session runs against the same database while the import
+// and while the replay run. Each measurement runs in a child
 // process of its own so that its peak memory is its own.
 //
 //   importbench [--records N] [--formats 0,11] [--sweep]
+//   importbench --micro [--literal]   round trips of the layer, plan reuse on or off
 //
 // Uses a running stand-in (LEDGER_SOCKET, LEDGER_PORT) or starts one.
 #include <QCoreApplication>
@@ -21,7 +25,10 @@
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <sys/resource.h>
 
 #include "core/Data.h"
@@ -31,6 +38,7 @@
 #include "import/Convert.h"
 #include "import/ImportRun.h"
 #include "platform/Win1250.h"
+#include "platform/ado/PlanCache.h"
 
 namespace {
 
@@ -125,6 +133,60 @@ void LoadSampleLedger(const TestLedger& db) {
   db.Exec(QString::fromUtf8(f.readAll()));
 }
 
+// A second session that runs one small query every 20 ms on its own thread,
+// reading entries the measured transaction writes, and keeps the times.
+class Probe {
+public:
+  explicit Probe(const TestLedger& db) : name_(db.Name()), server_(db.Server()) {
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~Probe() { Stop(); }
+  // "p50/p99/max" in microseconds, and how many queries ran.
+  QString Stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    std::vector<qint64> v = micros_;
+    if (v.empty()) return QStringLiteral("none");
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))]; };
+    return QStringLiteral("%1/%2/%3us(n=%4)").arg(at(0.5)).arg(at(0.99)).arg(v.back()).arg(v.size());
+  }
+
+private:
+  void Loop() {
+    const QString connection = QStringLiteral("probe-%1").arg(name_);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+      db.setHostName(server_.socketDir);
+      db.setPort(server_.port);
+      db.setDatabaseName(name_);
+      if (db.open()) {
+        QElapsedTimer t;
+        int day = 0;
+        while (!stop_) {
+          const QDate d = QDate(2024, 1, 1).addDays(day++ % 360);
+          t.start();
+          QSqlQuery q(db);
+          q.exec(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and data_zapisu = '%1'")
+                     .arg(d.toString(QStringLiteral("yyyyMMdd"))));
+          q.next();
+          micros_.push_back(t.nsecsElapsed() / 1000);
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    }
+    QSqlDatabase::removeDatabase(connection);
+  }
+
+  QString name_;
+  StandIn server_;
+  std::atomic<bool> stop_{false};
+  std::vector<qint64> micros_;
+  std::thread thread_;
+};
+
 // One measurement: import, then replay; prints one line of key=value pairs.
 int RunChild(int format, int records) {
   QTemporaryDir dir;
@@ -166,10 +228,12 @@ int RunChild(int format, int records) {
     observerNanos += observerClock.nsecsElapsed();
   });
 
+  auto importProbe = std::make_unique<Probe>(importDb);
   QElapsedTimer t;
   t.start();
   const bool committed = RunEntryImport(1, file);
   const qint64 importNanos = t.nsecsElapsed() - observerNanos;
+  const QString importLatency = importProbe->Stop();
   ado::SetStatementObserver(nullptr);
   log.close();
   const long importRssKb = PeakRssKb();
@@ -178,7 +242,9 @@ int RunChild(int format, int records) {
                                                       "nr_dokumentu like 'FV/%/2024'"))
                            .toInt();
 
-  // Replay on a fresh database with nothing around it.
+  // Replay on a fresh database with nothing around it, literally: the
+  // statements as the engine ran them before it kept plans.
+  ado::pg::SetStatementReuse(false);
   ado::TADOConnection replay[4];
   for (auto& c : replay) {
     c.ConnectionString = replayDb.ConnectionString();
@@ -194,6 +260,7 @@ int RunChild(int format, int records) {
   std::map<QString, qint64> callsByKind;
   qint64 replayNanos = 0;
   std::map<QString, qint64> replayNanosByKind;
+  auto replayProbe = std::make_unique<Probe>(replayDb);
   while (!logIn.atEnd()) {
     logIn >> role >> kind >> sql >> nanos;
     const QString what = kind == ado::StatementEvent::Execute ? KindOf(sql)
@@ -219,6 +286,8 @@ int RunChild(int format, int records) {
     replayNanos += spent;
     replayNanosByKind[what] += spent;
   }
+  const QString replayLatency = replayProbe->Stop();
+  ado::pg::SetStatementReuse(true);
   const int replayed =
       replayDb.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and nr_dokumentu like 'FV/%/2024'"))
           .toInt();
@@ -229,7 +298,8 @@ int RunChild(int format, int records) {
       << " replayed=" << replayed << " statements=" << statements
       << " import_rps=" << QString::number(importRate, 'f', 1) << " replay_rps=" << QString::number(replayRate, 'f', 1)
       << " ratio=" << QString::number(importRate / replayRate, 'f', 3) << " peak_rss_kb=" << importRssKb
-      << " engine_share=" << QString::number(100.0 * (importNanos - statementNanos) / importNanos, 'f', 1);
+      << " engine_share=" << QString::number(100.0 * (importNanos - statementNanos) / importNanos, 'f', 1)
+      << " probe_import=" << importLatency << " probe_replay=" << replayLatency;
   for (const auto& [k, ns] : nanosByKind)
     out << " share[" << QString(k).replace(QLatin1Char(' '), QLatin1Char('_')) << "]="
         << QString::number(100.0 * ns / importNanos, 'f', 1) << "%/"
@@ -270,6 +340,7 @@ int RunMicro() {
   ado::TADOConnection c;
   c.ConnectionString = db.ConnectionString();
   c.Open();
+  out << (ado::pg::StatementReuse() ? "plan reuse on\n" : "plan reuse off\n");
   perCall("layer select 1", [&] { c.Execute(QStringLiteral("select 1")); });
   c.BeginTrans();
   perCall("layer select 1 in a transaction", [&] { c.Execute(QStringLiteral("select 1")); });
@@ -284,6 +355,11 @@ int RunMicro() {
     c.Execute(QStringLiteral("select RV_SPOSOB_KSIEGOWANIA_MARZY from FIRMA with (nolock) where ID_FIRMY=1"));
   });
   c.RollbackTrans();
+  perCall("layer key counter transaction", [&] {
+    c.BeginTrans();
+    c.Execute(QStringLiteral("RV_Max 5"));
+    c.CommitTrans();
+  });
   return 0;
 }
 
@@ -329,6 +405,7 @@ int main(int argc, char** argv) {
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
   };
   try {
+    if (args.contains(QStringLiteral("--literal"))) ado::pg::SetStatementReuse(false);
     if (args.contains(QStringLiteral("--micro-child"))) return RunMicro();
     if (args.contains(QStringLiteral("--child")))
       return RunChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
@@ -339,7 +416,9 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--micro"))) {
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedChannels);
-      child.start(app.applicationFilePath(), {QStringLiteral("--micro-child")});
+      QStringList childArgs{QStringLiteral("--micro-child")};
+      if (args.contains(QStringLiteral("--literal"))) childArgs << QStringLiteral("--literal");
+      child.start(app.applicationFilePath(), childArgs);
       child.waitForFinished(-1);
       return child.exitCode();
     }

@@ -1,17 +1,15 @@
 // The PostgreSQL stand-in of the ledger server. Statements are rewritten from
-// Transact-SQL; inside a transaction each one is guarded by a savepoint, so
-// that a failing statement undoes only itself, as on SQL Server.
+// Transact-SQL and run by the session's statement runner (StatementRunner.h).
 #include <QSqlDatabase>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "platform/ado/Engine.h"
+#include "platform/ado/StatementRunner.h"
 
 namespace ado {
 
 namespace {
-
-const QString kSavepoint = QStringLiteral("ado_statement");
 
 QString osUserName() {
   if (const passwd* pw = getpwuid(geteuid())) return QString::fromLocal8Bit(pw->pw_name);
@@ -68,8 +66,7 @@ public:
   }
 
   void BeginTrans() override {
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("BEGIN;SAVEPOINT ") + kSavepoint)) ThrowSqlError(query.lastError());
+    runner_.Begin(database());
     inTransaction_ = true;
   }
 
@@ -87,35 +84,17 @@ public:
   }
 
 private:
-  TRecordsetPtr run(const QString& statement) {
-    QSqlDatabase db = database();
-    QSqlQuery query(db);
-    if (!inTransaction_) {
-      if (!query.exec(statement)) ThrowSqlError(query.lastError());
-      return FetchAll(query);
-    }
-    // One round trip: the statement, then the savepoint for the next one.
-    // The driver reports the first statement's result, which is the
-    // statement's own; when it fails the rest is not run and the savepoint
-    // set before it is still there to return to.
-    if (!query.exec(statement + QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QStringLiteral(";SAVEPOINT ") +
-                    kSavepoint)) {
-      QSqlError error = query.lastError();
-      QSqlQuery undo(db);
-      undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-      ThrowSqlError(error);
-    }
-    return FetchAll(query);
-  }
+  TRecordsetPtr run(const QString& statement) { return runner_.Run(database(), statement); }
 
   void endTransaction(const QString& verb) {
     QSqlDatabase db = database();
     const bool was = inTransaction_;
     inTransaction_ = false;
     if (!was) throw EDatabaseError(QStringLiteral("No transaction is active."));
-    QSqlQuery query(db);
-    if (!query.exec(verb)) ThrowSqlError(query.lastError());
+    runner_.End(db, verb == QLatin1StringView("COMMIT"));
   }
+
+  pg::TStatementRunner runner_;
 };
 
 }  // namespace

@@ -1,0 +1,360 @@
+// Plans kept on the PostgreSQL stand-in: a statement run again gives what it
+// gives when sent literally (rows, column types, errors), forms the server
+// cannot take as a prepared statement still run, literal text stays text,
+// and a failing statement inside a transaction still undoes only itself.
+#include <QMetaType>
+#include <gtest/gtest.h>
+
+#include "fixtures/TestLedger.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/PlanCache.h"
+
+using ado::EDatabaseError;
+using ado::TADOConnection;
+
+namespace {
+
+std::unique_ptr<TADOConnection> connect(const TestLedger& ledger) {
+  auto c = std::make_unique<TADOConnection>();
+  c->ConnectionString = ledger.ConnectionString();
+  c->Open();
+  return c;
+}
+
+// Plan reuse as the engine has it by default; off for a literal baseline.
+class Reuse {
+public:
+  explicit Reuse(bool on) { ado::pg::SetStatementReuse(on); }
+  ~Reuse() { ado::pg::SetStatementReuse(true); }
+};
+
+// What a statement gives, as comparable text: columns, then each value with
+// its type, or the error's text.
+QString outcome(TADOConnection& c, const QString& sql) {
+  try {
+    ado::TRecordsetPtr rs = c.Execute(sql);
+    if (!rs) return QStringLiteral("no rows part");
+    QString out = rs->Columns.join(u',');
+    for (const auto& row : rs->Rows) {
+      out += u'\n';
+      for (const QVariant& v : row)
+        out += QStringLiteral("%1:%2|").arg(QString::fromLatin1(v.metaType().name()),
+                                            v.isNull() ? QStringLiteral("<null>") : v.toString());
+    }
+    return out;
+  } catch (const EDatabaseError& e) {
+    return QStringLiteral("error: ") + e.Message();
+  }
+}
+
+// The texts of the session's prepared statements.
+QStringList preparedTexts(TADOConnection& c) {
+  Reuse off(false);
+  QStringList out;
+  ado::TRecordsetPtr rs = c.Execute(QStringLiteral("select statement from pg_prepared_statements"));
+  for (const auto& row : rs->Rows) out << row[0].toString();
+  return out;
+}
+
+bool preparedWith(TADOConnection& c, const QString& fragment) {
+  for (const QString& text : preparedTexts(c))
+    if (text.contains(fragment, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+const char* const kTable =
+    "create table plan_t (id int primary key, a int, b text, d date, n numeric(10,2));"
+    "insert into plan_t values (1, 30, 'Łódź', '2024-01-31', 1.50), (2, 10, 'o''brien', '2024-02-29', 2.25),"
+    " (3, 20, 'Zażółć', null, null);";
+
+// ---------------------------------------------------------------------------
+// Statement forms, each run several times: with plan reuse every run gives
+// what a literal run gives, and the forms that cannot be prepared run as they
+// are.
+
+struct Form {
+  const char* name;
+  const char* tsql;
+  bool prepared;         // whether the session ends up holding its shape
+  const char* fragment;  // a piece of the prepared text that marks it
+};
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.tsql; }
+
+class PlanReuseForms : public ::testing::TestWithParam<Form> {};
+
+TEST_P(PlanReuseForms, GiveWhatTheLiteralStatementGives) {
+  const Form& f = GetParam();
+  TestLedger ledger(QStringLiteral("plan_forms"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto literal = connect(ledger);
+  auto reused = connect(ledger);
+  const QString sql = QString::fromUtf8(f.tsql);
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+    QString expected;
+    {
+      Reuse off(false);
+      if (inTransaction) literal->BeginTrans();
+      expected = outcome(*literal, sql);
+      if (inTransaction) literal->RollbackTrans();
+    }
+    if (inTransaction) reused->BeginTrans();
+    for (int run = 0; run < 20; ++run) {
+      SCOPED_TRACE(run);
+      ASSERT_EQ(outcome(*reused, sql), expected);
+    }
+    if (inTransaction) reused->RollbackTrans();
+  }
+  EXPECT_EQ(preparedWith(*reused, QString::fromUtf8(f.fragment)), f.prepared);
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PlanReuseForms,
+    ::testing::Values(
+        Form{"Integers", "select id, a from plan_t where a > 15 and id <> 99 order by id", true, "a > $1"},
+        Form{"TopBecomesLimit", "select top 2 id from plan_t with (nolock) where b <> 'x' order by id", true,
+             "b <> $1"},
+        Form{"DatesAndNumerics", "select id, n from plan_t where d >= '20240101' and n < 2.000 order by id", true,
+             "n < $2"},
+        Form{"BigAndHugeNumbers", "select 3000000000 + a, 99999999999999999999 * 0 + a from plan_t where id = 1",
+             true, "$2 * $3 + a"},
+        Form{"SmallestIntegers", "select -2147483648, a -2147483648, -9223372036854775808 from plan_t where id = 1",
+             true, "select -2147483648, a -2147483648, -9223372036854775808"},
+        Form{"ProcedureCall", "RV_NrKsiegowaniaPobierz 3,5,0,'20240131','20240130','20240129','20240101'", true,
+             "RV_NrKsiegowaniaPobierz($1"},
+        Form{"TextInTheSelectList", "select 'kill 5', 'a' || b from plan_t where id = 2", true, "$2 || b"},
+        Form{"SessionCatalogue", "select program_name from master.dbo.sysprocesses where spid = @@spid", true,
+             "dbo.sysprocesses"},
+        Form{"FailsEveryTime", "select a / (id - 1) from plan_t where id = 1", true, "a / (id - $1)"},
+        Form{"WrongTypeForItsColumn", "select id from plan_t where a = 'abc'", true, "where a = $1"},
+        Form{"PositionalOrderBy", "select id, a from plan_t where id < 9 order by 2 desc", true,
+             "order by 2 desc"},
+        Form{"PositionalGroupBy", "select a % 20, count(*) from plan_t where id > 0 group by 1 order by 1", true,
+             "group by 1 order by 1"},
+        Form{"DistinctOn", "select distinct on (1) a % 20, id from plan_t where id > 0 order by 1, 2", true,
+             "distinct on (1)"},
+        Form{"TypeLength", "select cast(b as varchar(2)), 'abcdef'::varchar(3) from plan_t where id = 2", true,
+             "varchar(2)"},
+        Form{"TypedLiteral", "select date '2024-01-31' + a from plan_t where id = 1", false, "date $1"},
+        Form{"AdjacentTexts", "select 'ab'\n'cd' from plan_t where id = 1", false, "plan_t where id"},
+        Form{"EscapedText", "select E'a\\'b' from plan_t where id = 1", false, "plan_t where id"},
+        Form{"UnicodeEscapedText", "select U&'d\\0061t' from plan_t where id = 1", false, "plan_t where id"},
+        Form{"DollarQuotedText", "select $$it's 'x'$$ from plan_t where id = 1", false, "plan_t where id"},
+        Form{"NationalText", "select N'abc ' = 'abc' from plan_t where id = 1", true, "N'abc '"},
+        Form{"UnterminatedText", "select 'abc from plan_t", false, "plan_t"},
+        Form{"Show", "show standard_conforming_strings", false, "standard_conforming"},
+        Form{"NotAStatement", "selct 1", false, "selct"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Text literals carrying quotes, semicolons, comment marks and parameter-like
+// text stay the values they are, in inserts and in comparisons.
+
+TEST(PlanReuse, TextLiteralsStayValues) {
+  TestLedger ledger(QStringLiteral("plan_text"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto c = connect(ledger);
+  const QStringList values = {
+      QStringLiteral("O'Brien"),
+      QStringLiteral("'); delete from plan_t; --"),
+      QStringLiteral("a;b;c"),
+      QStringLiteral("$1"),
+      QStringLiteral("$2, $1) --"),
+      QStringLiteral(":nazwa"),
+      QStringLiteral("?"),
+      QStringLiteral("%s %d"),
+      QStringLiteral("/* nie komentarz */"),
+      QStringLiteral("-- nie komentarz"),
+      QStringLiteral("C:\\dane\\'plik'.rvm"),
+      QStringLiteral("$$ dollar $$"),
+      QStringLiteral("Zażółć gęślą jaźń"),
+      QStringLiteral("line\none"),
+      QString(),
+  };
+  c->BeginTrans();
+  int id = 100;
+  for (const QString& value : values) {
+    SCOPED_TRACE(value.toStdString());
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    c->Execute(QStringLiteral("insert into plan_t (id, a, b) values (%1, %1, '%2')").arg(++id).arg(quoted));
+    ado::TRecordsetPtr rs =
+        c->Execute(QStringLiteral("select id from plan_t where b = '%1' and id > 3").arg(quoted));
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->Rows.size(), 1u);
+    EXPECT_EQ(rs->Rows[0][0].toInt(), id);
+  }
+  c->CommitTrans();
+  EXPECT_TRUE(preparedWith(*c, QStringLiteral("values ($1, $2, $3)")));
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3 + values.size());
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_EQ(ledger.Scalar(QStringLiteral("select b::text from plan_t where id = %1").arg(101 + i)).toString(),
+              values[i]);
+}
+
+// The same through a command's parameters, which are substituted as literals.
+TEST(PlanReuse, CommandParametersStayValues) {
+  TestLedger ledger(QStringLiteral("plan_params"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto c = connect(ledger);
+  ado::TADOCommand cmd;
+  cmd.Connection = c.get();
+  cmd.SetCommandText(QStringLiteral("insert into plan_t (id, a, b, d) values (:id, :a, :b, :d)"));
+  const QStringList texts = {QStringLiteral("x'); drop table plan_t; --"), QStringLiteral(":a"),
+                             QStringLiteral("$1"), QStringLiteral("ok")};
+  for (int i = 0; i < texts.size(); ++i) {
+    cmd.Parameters.ParamByName(QStringLiteral("id")).Value = 10 + i;
+    cmd.Parameters.ParamByName(QStringLiteral("a")).Value = i % 2 ? QVariant() : QVariant(i);
+    cmd.Parameters.ParamByName(QStringLiteral("b")).Value = texts[i];
+    cmd.Parameters.ParamByName(QStringLiteral("d")).Value = QDate(2024, 3, 1 + i);
+    cmd.Execute();
+  }
+  EXPECT_EQ(ledger.Column(QStringLiteral("select id || '|' || coalesce(a::text, 'null') || '|' || b || '|' || d "
+                                          "from plan_t where id >= 10 order by id")),
+            (QVariantList{QStringLiteral("10|0|") + texts[0] + QStringLiteral("|2024-03-01"),
+                          QStringLiteral("11|null|") + texts[1] + QStringLiteral("|2024-03-02"),
+                          QStringLiteral("12|2|") + texts[2] + QStringLiteral("|2024-03-03"),
+                          QStringLiteral("13|null|") + texts[3] + QStringLiteral("|2024-03-04")}));
+}
+
+// The same place holding an integer, a decimal and a large number: each is
+// compared as the number it is.
+TEST(PlanReuse, NumbersKeepTheirOwnType) {
+  TestLedger ledger(QStringLiteral("plan_numbers"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto literal = connect(ledger);
+  auto c = connect(ledger);
+  const char* const values[] = {"10", "20", "10.4", "19.6", "30", "3000000000", "1e1", "30.0", "2.25"};
+  for (int round = 0; round < 4; ++round) {
+    for (const char* v : values) {
+      for (const char* column : {"a", "n"}) {
+        const QString sql = QStringLiteral("select id from plan_t where %1 = %2 order by id").arg(QLatin1String(column),
+                                                                                                QLatin1String(v));
+        SCOPED_TRACE(sql.toStdString());
+        QString expected;
+        {
+          Reuse off(false);
+          expected = outcome(*literal, sql);
+        }
+        EXPECT_EQ(outcome(*c, sql), expected);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Failing statements inside a transaction, on shapes the session has
+// prepared: each undoes only itself with the server's own text, and the
+// transaction goes on.
+
+TEST(PlanReuse, FailingStatementInsideATransactionIsFollowedByMoreWork) {
+  TestLedger ledger(QStringLiteral("plan_fail"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  // A failure while the statement runs must not be repeated: the trigger's
+  // sequence, which no rollback undoes, counts each attempt once.
+  ledger.Exec(QStringLiteral(
+      "create sequence plan_attempt;"
+      "create function plan_refuse() returns trigger language plpgsql as $$ begin "
+      "  if new.a = -7 then perform nextval('plan_attempt'); perform 'siedem'::int; end if; "
+      "  if new.a < 0 then perform nextval('plan_attempt'); raise exception 'ujemne a: %', new.a; end if; "
+      "  return new; end $$;"
+      "create trigger plan_refuse before insert on plan_t for each row execute function plan_refuse()"));
+  auto literal = connect(ledger);
+  auto c = connect(ledger);
+
+  struct Failure {
+    const char* sql;
+  };
+  const Failure failures[] = {
+      {"insert into plan_t (id, a, b) values (1, 5, 'x')"},        // duplicate key
+      {"insert into plan_t (id, a, b) values (60, 'abc', 'x')"},   // not a number for its column
+      {"insert into plan_t (id, a, b) values (61, -4, 'x')"},      // refused by the trigger
+      {"insert into plan_t (id, a, b) values (63, -7, 'x')"},      // the trigger's own query fails
+      {"insert into plan_t (id, a, d) values (62, 1, '20240230')"},  // no such day
+      {"select a / 0 from plan_t where id = 1"},
+  };
+  std::vector<QString> expected;
+  {
+    Reuse off(false);
+    literal->BeginTrans();
+    for (const Failure& f : failures) expected.push_back(outcome(*literal, QString::fromUtf8(f.sql)));
+    literal->RollbackTrans();
+  }
+  ledger.Exec(QStringLiteral("select setval('plan_attempt', 1, false)"));
+
+  c->BeginTrans();
+  int id = 200;
+  for (int round = 0; round < 4; ++round) {
+    // Good statements of every shape first, so that the shapes are prepared.
+    for (int k = 0; k < 3; ++k) {
+      ++id;
+      c->Execute(QStringLiteral("insert into plan_t (id, a, b) values (%1, %2, 'dobry')").arg(id).arg(k));
+      c->Execute(QStringLiteral("insert into plan_t (id, a, d) values (%1, 1, '20240228')").arg(id + 1000));
+      c->Execute(QStringLiteral("select a / 1 from plan_t where id = 1"));
+    }
+    for (size_t i = 0; i < std::size(failures); ++i) {
+      SCOPED_TRACE(failures[i].sql);
+      const QString got = outcome(*c, QString::fromUtf8(failures[i].sql));
+      EXPECT_TRUE(got.startsWith(QStringLiteral("error: "))) << got.toStdString();
+      EXPECT_EQ(got, expected[i]);
+      EXPECT_TRUE(c->InTransaction());
+    }
+  }
+  EXPECT_EQ(outcome(*c, QStringLiteral("select count(*) from plan_t where b = 'dobry'")),
+            QStringLiteral("count\nqulonglong:12|"));
+  c->CommitTrans();
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3 + 24);
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select last_value from plan_attempt")).toInt(), 8);
+  EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_t (id, a, b) values ($1, $2, $3)")));
+}
+
+// A transaction's first statement opens it on the server: undone by a
+// rollback, kept by a commit, and when it fails there is nothing to undo.
+TEST(PlanReuse, TransactionsBeginWithTheirFirstStatement) {
+  TestLedger ledger(QStringLiteral("plan_begin"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto c = connect(ledger);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const int id = 300 + round;
+    c->BeginTrans();
+    c->Execute(QStringLiteral("insert into plan_t (id, a) values (%1, 1)").arg(id));
+    c->RollbackTrans();
+    EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t where id = %1").arg(id)).toInt(), 0);
+
+    c->BeginTrans();
+    EXPECT_THROW(c->Execute(QStringLiteral("insert into plan_t (id, a) values (1, 1)")), EDatabaseError);
+    c->Execute(QStringLiteral("insert into plan_t (id, a) values (%1, 2)").arg(id));
+    EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t where id = %1").arg(id)).toInt(), 0);
+    c->CommitTrans();
+    EXPECT_EQ(ledger.Scalar(QStringLiteral("select a from plan_t where id = %1").arg(id)).toInt(), 2);
+
+    c->BeginTrans();
+    c->CommitTrans();
+    c->BeginTrans();
+    c->RollbackTrans();
+  }
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 9);
+}
+
+// A table that changes under a prepared "select *" gives its new columns.
+TEST(PlanReuse, ChangedTableGivesItsNewColumns) {
+  TestLedger ledger(QStringLiteral("plan_ddl"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto c = connect(ledger);
+  for (int run = 0; run < 4; ++run) c->Execute(QStringLiteral("select * from plan_t where id = 1"));
+  ledger.Exec(QStringLiteral("alter table plan_t add column extra text default 'nowa'"));
+  ado::TRecordsetPtr rs = c->Execute(QStringLiteral("select * from plan_t where id = 1"));
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->Columns.size(), 6);
+  EXPECT_EQ(rs->Rows[0][5].toString(), QStringLiteral("nowa"));
+  // Prepared statements dropped by the caller are prepared again.
+  c->Execute(QStringLiteral("deallocate all"));
+  for (int run = 0; run < 3; ++run)
+    EXPECT_EQ(c->Execute(QStringLiteral("select b from plan_t where id = 2"))->Rows[0][0].toString(),
+              QStringLiteral("o'brien"));
+}
+
+}  // namespace
