@@ -416,7 +416,9 @@ TEST_F(ImportFileTool, SampleFilesOfEveryLayoutImport) {
   p.start(samplefiles, {samples});
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_EQ(p.exitCode(), 0);
-  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QLatin1Char('\n')), 15);
+  // One file of each layout and the DOS export that the wizard converts first.
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(QLatin1Char('\n')), 16);
+  EXPECT_TRUE(QFileInfo::exists(QDir(samples).filePath(QStringLiteral("sprzedaz_dos.dbf"))));
 
   int entries = 0;
   for (int format = 0; format <= 14; ++format) {
