@@ -1,6 +1,7 @@
 // The VAT-rate order on the options page: loaded from rovel.ini, rows dragged
 // by the user, "Standardowa", and what is stored when the program ends.
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -97,8 +98,12 @@ TEST_F(RateOrderTest, DraggedRowAndStandardOrder) {
   const QString path = w->WriteEntryFile(QStringLiteral("magazyn.rvd"), {SaleRecord(12, 1, 10)});
   ASSERT_TRUE(w->Open());
   w->TypeFile(path);
+  // A company of ledger kind 3: the lump-sum list shows beside the order.
+  ASSERT_TRUE(w->ClickCompany(QStringLiteral("Zakład Usług Ślusarskich")));
   w->ClickNext();
   ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  ASSERT_TRUE(m->PRyczalt->isVisible());
+  EXPECT_EQ(m->CStawkaRyczaltowa->currentText(), QStringLiteral("Handel      - 3 %"));
   ASSERT_TRUE(m->StawkiGrid->isVisible());
   ASSERT_TRUE(m->Button1->isVisible());
   EXPECT_EQ(m->StawkiGrid->horizontalHeaderItem(0)->text(), QStringLiteral("Kolejność stawek"));
