@@ -184,6 +184,32 @@ TEST_F(ImportRunTest, LumpSumRateOfARevenueRegister) {
             4);
 }
 
+// An error that escapes the engine's run is shown in a box, and the wizard is
+// idle again with nothing imported and no transaction left open.
+TEST_F(ImportRunTest, ErrorEscapingTheRunLeavesTheWizardIdle) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  ToOptions(path);
+  w->db.Exec(QStringLiteral("alter table firma rename column rv_id_rodzaju to rodzaj"));
+  w->ClickNext();
+  ASSERT_EQ(w->boxes.size(), 1u);
+  EXPECT_EQ(w->boxes[0].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_TRUE(w->boxes[0].text.contains(QStringLiteral("rv_id_rodzaju"))) << w->boxes[0].text.toStdString();
+  EXPECT_EQ(Report().last(), kStopped);
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  EXPECT_EQ(m->BCloseTag, 0);
+  EXPECT_TRUE(m->BNext->isEnabled());
+  EXPECT_FALSE(m->RunActive());
+  EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+  EXPECT_EQ(w->Count(), 0);
+
+  w->db.Exec(QStringLiteral("alter table firma rename column rodzaj to rv_id_rodzaju"));
+  w->boxes.clear();
+  w->ClickPrev();
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  EXPECT_EQ(w->Count(), 1);
+}
+
 // Picks the register in the picker by a click on its row and Enter.
 void PickRegister(QWidget* dialog, const QString& name) {
   auto* picker = static_cast<TFRejestrB*>(dialog);
