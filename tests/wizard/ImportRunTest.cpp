@@ -330,6 +330,67 @@ TEST_F(ImportRunTest, ContinueQuestionAnswers) {
   }
 }
 
+// Ticks or clears advanced options in their dialog and confirms it.
+void SetAdvanced(TFMain* m, const QStringList& boxes) {
+  WhenModal([boxes](QWidget* dialog) {
+    for (const QString& name : boxes) {
+      auto* box = dialog->findChild<QCheckBox*>(name);
+      if (!box) {
+        ADD_FAILURE() << name.toStdString();
+        continue;
+      }
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOk")), Qt::LeftButton);
+  });
+  QTest::mouseClick(m->BAdvanced, Qt::LeftButton);
+}
+
+// The advanced options are copied into every run: going on after failed
+// records without asking, and adding unknown contractors without a question.
+TEST_F(ImportRunTest, AdvancedOptionsTakenByEveryRun) {
+  EntryRecord stranger = SaleRecord(11, 3, 30);
+  stranger.Set("name", QStringLiteral("Nowy Klient")).Set("nip", QStringLiteral("111-222-33-44"));
+  const QString path =
+      w->WriteEntryFile(QStringLiteral("opcje.rvm"), {SaleRecord(11, 1, 100), BrokenRecord(2), stranger});
+  ToOptions(path);
+  SetAdvanced(m, {QStringLiteral("KontynuujKonwersja"), QStringLiteral("DodajKontrahenta")});
+  int modals = 0;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && dialog->isVisible() && dialog != m) {
+      ++modals;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+  });
+  watcher.start();
+  w->ClickNext();
+  EXPECT_EQ(modals, 0);
+  EXPECT_EQ(w->Count(), 2);
+  EXPECT_EQ(w->db.Scalar(QStringLiteral("select count(*) from kontrahent where nazwa = 'Nowy Klient'")).toInt(), 1);
+  watcher.stop();
+
+  // Without "go on", the next run asks again.
+  w->db.Exec(QStringLiteral("delete from rv_zapis where nr_dokumentu like 'IMP/%'"));
+  w->ClickPrev();
+  SetAdvanced(m, {QStringLiteral("KontynuujKonwersja")});
+  int asked = 0;
+  QTimer answerer;
+  answerer.setInterval(10);
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog != FMessage || !dialog->isVisible()) return;
+    ++asked;
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+  });
+  answerer.start();
+  w->ClickNext();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w->Count(), 2);
+}
+
 // "Przerwij" during a large file: the first press asks for the stop, a second
 // one neither cancels it nor frees the buttons while the run is on the stack;
 // the file is rolled back and the wizard is idle again.
