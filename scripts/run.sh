@@ -27,11 +27,19 @@ connection="Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=F
 stop_cmd="bash $ROOT/scripts/ledger-server.sh stop $server_dir"
 
 wizard="$ROOT/build/src/wizard/ledgerimport"
-if [ -x "$wizard" ]; then
+if [ -x "$wizard" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The wizard's data directory, which the administration library reports
+  # through OSKANO_DATA_PATH: the server and the database "demo" remembered,
+  # so that the wizard walks from its first page to the company and file page.
+  data_dir="$ROOT/.run/data"
+  mkdir -p "$data_dir"
+  printf '[DATABASE]\r\nActivate=1\r\nServer=%s\r\nDBName=demo\r\n' "$data_source" >"$data_dir/Admin_init.ini"
+  export OSKANO_DATA_PATH="$data_dir"
+  "$ROOT/build/tools/samplefiles/samplefiles" "$ROOT/.run/samples" >/dev/null
+  echo "sample entry files to import: $ROOT/.run/samples"
   echo "stop the ledger server afterwards with: $stop_cmd"
-  # No company preselected, second argument unused, the third is the
-  # connection string for every connection.
-  exec "$wizard" 0 "" "$connection"
+  cd "$ROOT/.run"
+  exec "$wizard"
 fi
 
 samples="$ROOT/.run/samples"
@@ -39,7 +47,7 @@ samples="$ROOT/.run/samples"
 
 cat <<INFO
 
-The wizard is not built yet ($wizard is missing).
+There is no display to show the wizard on, so here is the ledger to try an import on.
 The stand-in ledger server runs with the sample ledger database "demo":
   psql:              psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo
   Data Source:       $data_source (the socket directory, a comma, the port)

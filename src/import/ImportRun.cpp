@@ -62,6 +62,10 @@ bool RunEntryImport(int companyId, const QString& fileName, TImportOutcome* outc
     } else {
       CurrentKontrahent = new TKontrahent;
       CurrentKontrahent->FirmID = companyId;
+      // Every import starts from the advanced options, so that "Tak na
+      // wszystkie" answered in one import does not carry over into the next.
+      ContinueOnConversionError = host->Advanced().FKontynuujKonwersja;
+      ContinueOnFileError = host->Advanced().FKontynuujPlik;
       if (CurrentKsiega->ConvertFile(fileName) == -1) {
         RollbackIfOpen();
         host->RecordProgressEnded(false);

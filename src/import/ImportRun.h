@@ -10,7 +10,8 @@ void EnsureCountryAndCurrency();
 // Imports fileName into the company in one transaction on
 // DataM->ADOConnection: creates CurrentKsiega and CurrentKontrahent, runs the
 // file loop, commits when it went through and rolls back when it was stopped
-// or the company has no ledger kind. The run flags, the wizard's options and
+// or the company has no ledger kind. The two continue flags are preset from
+// the host's advanced options; the other run flags, the wizard's options and
 // the host must be set before. True when the file was committed. An exception
 // that escapes the converters still ends the transaction and deletes both
 // converters before it is passed on. When outcome is given it tells a

@@ -1,7 +1,11 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -60,10 +64,25 @@ int showBox(const QString& text, const QString& caption, int flags) {
   QMessageBox::StandardButtons all;
   for (const auto& b : set.buttons) all |= b.first;
   box.setStandardButtons(all);
+  // The buttons as the platform names them on a Polish system.
+  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+      {QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Anuluj"},  {QMessageBox::Yes, "&Tak"},
+      {QMessageBox::No, "&Nie"},       {QMessageBox::Abort, "&Przerwij"}, {QMessageBox::Retry, "&Ponów próbę"},
+      {QMessageBox::Ignore, "&Ignoruj"}};
+  for (const auto& [button, caption] : captions)
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
   // MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200.
   const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
   box.setDefaultButton(set.buttons.at(def < set.buttons.size() ? def : 0).first);
   if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
+  // The program's texts break their lines themselves: the box is made wide
+  // enough for the longest one instead of wrapping it once more.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    int widest = 0;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 8, 900));
+  }
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   for (const auto& b : set.buttons)

@@ -41,7 +41,6 @@ std::vector<std::pair<bool TAdvancedFlags::*, QCheckBox*>> flagBoxes(Ui::TFAdvan
 
 TFAdvanced::TFAdvanced(QWidget* parent) : QDialog(parent), ui(new Ui::TFAdvanced) {
   ui->setupUi(this);
-  static_cast<TAdvancedFlags&>(*this) = TAdvancedFlags{};
   ui->LF10->SetShortCut(shortcut::F10);
   ui->LF10->SetFocusControl(ui->BOk);
   ui->LEsc->SetShortCut(shortcut::Esc);

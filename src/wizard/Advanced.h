@@ -16,8 +16,6 @@ public:
   explicit TFAdvanced(QWidget* parent = nullptr);
   ~TFAdvanced() override;
 
-  Ui::TFAdvanced* ui;
-
 public slots:
   // Escape and the close box act as "&Anuluj": the flags stay as they were.
   void reject() override;
@@ -28,6 +26,7 @@ protected:
 private:
   void FormShow();
   void BOkClick();
+  Ui::TFAdvanced* ui;
 };
 
 extern TFAdvanced* FAdvanced;

@@ -30,6 +30,8 @@ TFLogin::~TFLogin() {
 bool TFLogin::Execute(QString& server, QString& user, QString& password) {
   ui->EServer->SetText(server);
   ui->EUser->SetText(user);
+  // A long server name shows from its beginning, as typed.
+  ui->EServer->setCursorPosition(0);
   CentreDialog(this, parentWidget() ? parentWidget() : QApplication::activeWindow());
   ui->EUser->setFocus();
   if (exec() != 1) return false;

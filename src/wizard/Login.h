@@ -18,11 +18,12 @@ public:
   // field keeps what was typed last and is never filled by the caller.
   bool Execute(QString& server, QString& user, QString& password);
 
-  Ui::TFLogin* ui;
-
 public slots:
   // Escape and the close box act as "Anuluj".
   void reject() override;
+
+private:
+  Ui::TFLogin* ui;
 };
 
 extern TFLogin* FLogin;

@@ -173,6 +173,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 public slots:
   // Esc and every other way of cancelling the dialog go to the close button.

@@ -1,11 +1,13 @@
 // The wizard as the import engine's host: its fields, its server field and
 // the dialogs the engine asks through it.
 #include "Advanced.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Kontrahentb.h"
 #include "Main.h"
 #include "Rejestrb.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "platform/Application.h"
 
 QString TFMain::ProgramName() const { return FProgramName; }

@@ -1,7 +1,6 @@
 // The wizard's settings: the data directory from the administration library,
 // the ini files of the data directory, the warning about a missing default
 // database and the command line with its automatic advance.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -82,8 +81,9 @@ void TFMain::FormShow() {
       // The very file that was found, by its full path and without a shell;
       // detached, since the wizard ends at once.
       QProcess::startDetached(administrator.absoluteFilePath(), {}, administrator.absolutePath());
+      // The wizard closes without going on, and the main window, which waits
+      // for it, ends the program.
       QDialog::reject();
-      QCoreApplication::exit(0);
       return;
     }
   }

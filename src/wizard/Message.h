@@ -17,14 +17,15 @@ public:
   // 6 "&Tak", 7 "&Nie", 10 "Tak na &wszystkie" or 2 when closed.
   int Ask(const QString& message);
 
-  Ui::TFMessage* ui;
-
 public slots:
   // The close box ends the question with 2.
   void reject() override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  Ui::TFMessage* ui;
 };
 
 extern TFMessage* FMessage;

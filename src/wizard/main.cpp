@@ -5,8 +5,8 @@
 
 #include "Advanced.h"
 #include "Firmab.h"
-#include "Kontrahentb.h"
 #include "Guard.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Master.h"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -34,7 +35,8 @@ TEST_F(NavigationTest, WalksFromServerToCompanyAndBackAgain) {
   EXPECT_EQ(FMain->GBInfo->title(), QStringLiteral(" Informacja "));
   SaveScreenshot(FMain, QStringLiteral("wizard_page0_information"));
 
-  ClickNext();
+  // Enter presses the focused button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(Page(), 1);
   EXPECT_EQ(FMain->ESerwer->text(), DataSource());
   EXPECT_TRUE(FMain->BPrev->isEnabled());
@@ -139,4 +141,53 @@ TEST_F(NavigationTest, MainWindowShowsTheWizardOnceAndClosesWithIt) {
   FMaster->activateWindow();
   QApplication::processEvents();
   EXPECT_FALSE(FMain->isVisible());
+}
+
+TEST_F(NavigationTest, TheFileButtonFillsTheFileFieldAndCancelChangesNothing) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("1")});
+  ASSERT_EQ(Page(), 3);
+  const QString chosen = workDir.filePath(QStringLiteral("sprzedaz.rvm"));
+  {
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(FMain->OpenDialog->windowTitle(), QStringLiteral("Importuj zapisy z pliku..."));
+  EXPECT_EQ(FMain->OpenDialog->nameFilters(),
+            QStringList({QStringLiteral("Zapisy z programów Oskano dla Windows (*.rvm)"),
+                         QStringLiteral("Zapisy z ZQ-STOVA dla DOS (*.dbf)"), QStringLiteral("Wszystkie pliki (*.*)")}));
+  EXPECT_EQ(FMain->OpenDialog->fileMode(), QFileDialog::ExistingFile);
+
+  // Cancelled: the field keeps what it held.
+  QTest::keyClicks(FMain->EKX, QStringLiteral("poprzedni.rvm"));
+  WhenModal([](QWidget* modal) {
+    ASSERT_EQ(modal, FMain->OpenDialog);
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
+  EXPECT_EQ(FMain->EKX->text(), QStringLiteral("poprzedni.rvm"));
+
+  // A file typed into the dialog and confirmed becomes the field's text.
+  WhenModal([&](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, chosen);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
+  EXPECT_EQ(FMain->EKX->text(), chosen);
+  EXPECT_TRUE(FMain->BNext->isEnabled());
+}
+
+TEST_F(NavigationTest, AnEmptyCompanyGridKeepsTheImportButtonDisabled) {
+  TestLedger empty(QStringLiteral("nocompany"));
+  RememberServer(empty.Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("0")});
+  ASSERT_EQ(Page(), 3);
+  EXPECT_EQ(FMain->DBGrid->RowCount(), 0);
+  EXPECT_FALSE(FMain->GridHasRows);
+  QTest::keyClicks(FMain->EKX, QStringLiteral("/tmp/sprzedaz.rvm"));
+  EXPECT_FALSE(FMain->BNext->isEnabled());
 }

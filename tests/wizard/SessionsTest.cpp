@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <unistd.h>
 
 #include "Main.h"
 #include "WizardFixture.h"
@@ -38,6 +39,10 @@ private:
   int pid_ = 0;
 };
 
+// Client process ids of pretended copies, apart from those of tests that run
+// at the same time: ending one copy ends its sessions on every database.
+QString ForeignProcess(int k) { return QString::number(10000000 + getpid() * 10 + k); }
+
 bool SessionAlive(const TestLedger& ledger, int pid) {
   return ledger.Scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0;
 }
@@ -49,8 +54,8 @@ using SessionsTest = WizardTest;
 TEST_F(SessionsTest, PassingTheDatabasePageEndsOnlyOtherCopiesSessions) {
   TestLedger& chosen = Ledger();
   TestLedger second(QStringLiteral("second"));
-  const QString copy = QStringLiteral("Konwerter ZQ-Rovel##424242@stacja-2");
-  const QString copyElsewhere = QStringLiteral("Konwerter ZQ-Rovel##434343@stacja-3");
+  const QString copy = QStringLiteral("Konwerter ZQ-Rovel##%1@stacja-2").arg(ForeignProcess(1));
+  const QString copyElsewhere = QStringLiteral("Konwerter ZQ-Rovel##%1@stacja-3").arg(ForeignProcess(2));
   struct Case {
     const char* what;
     QString database;
@@ -61,9 +66,9 @@ TEST_F(SessionsTest, PassingTheDatabasePageEndsOnlyOtherCopiesSessions) {
       {"another copy on the chosen database", chosen.Name(), copy, true},
       {"the same copy on a second database", second.Name(), copy, true},
       {"a copy working on the second database only", second.Name(), copyElsewhere, false},
-      {"another program on the chosen database", chosen.Name(), QStringLiteral("ZQ-Rovel##424242@stacja-2"), false},
+      {"another program on the chosen database", chosen.Name(), QStringLiteral("ZQ-Rovel##%1@stacja-2").arg(ForeignProcess(1)), false},
       {"a program name differing in letter case", chosen.Name(),
-       QStringLiteral("konwerter zq-rovel##454545@stacja-4"), false},
+       QStringLiteral("konwerter zq-rovel##%1@stacja-4").arg(ForeignProcess(3)), false},
   };
   std::vector<std::unique_ptr<OtherSession>> sessions;
   for (const Case& c : cases) sessions.push_back(std::make_unique<OtherSession>(c.database, c.applicationName));
@@ -98,7 +103,7 @@ TEST_F(SessionsTest, PassingTheDatabasePageEndsOnlyOtherCopiesSessions) {
 
 TEST_F(SessionsTest, NoOtherCopyEndsNothingAndAGivenConnectionStringMatchesNoDatabase) {
   TestLedger& chosen = Ledger();
-  OtherSession other(chosen.Name(), QStringLiteral("Konwerter ZQ-Rovel##424242@stacja-2"));
+  OtherSession other(chosen.Name(), QStringLiteral("Konwerter ZQ-Rovel##%1@stacja-2").arg(ForeignProcess(4)));
   RememberServer(chosen.Name());
   CreateForms();
   // A given connection string leaves the database list empty, so no row of

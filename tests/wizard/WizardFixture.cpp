@@ -5,9 +5,12 @@
 #include <QTest>
 
 #include "Advanced.h"
+#include "Firmab.h"
+#include "Kontrahentb.h"
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
+#include "Rejestrb.h"
 #include "Master.h"
 #include "core/Data.h"
 #include "platform/MessageBox.h"
@@ -56,10 +59,22 @@ void WizardTest::CreateForms(bool dataDirectory) {
   new TFMaster;
   new TFMain;
   DataM = new TDataM;
+  new TFKontrahentB;
   new TFMessage;
   new TFLogin;
+  new TFFirmaB;
   new TFAdvanced;
+  new TFRejestrB;
   formsCreated = true;
+  watchdog = std::make_unique<QTimer>();
+  watchdog->setInterval(50);
+  QObject::connect(watchdog.get(), &QTimer::timeout, [this] {
+    if (!loginExpected && FLogin && QApplication::activeModalWidget() == FLogin) {
+      ADD_FAILURE() << "the login dialog appeared";
+      FLogin->done(2);
+    }
+  });
+  watchdog->start();
 }
 
 void WizardTest::ShowWizard(const QStringList& commandLine) {
@@ -73,6 +88,7 @@ void WizardTest::ShowWizard(const QStringList& commandLine) {
 void WizardTest::DestroyForms() {
   if (!formsCreated) return;
   formsCreated = false;
+  watchdog.reset();
   if (DataM) {
     for (ado::TADOConnection* c : {&DataM->ADOConnection, &DataM->IntegratedConnection,
                                     &DataM->MaxValuesConnection, &DataM->BrowseConnection}) {
@@ -82,9 +98,12 @@ void WizardTest::DestroyForms() {
       }
     }
   }
+  delete FRejestrB;
   delete FAdvanced;
+  delete FFirmaB;
   delete FLogin;
   delete FMessage;
+  delete FKontrahentB;
   delete DataM;
   delete FMain;
   delete FMaster;

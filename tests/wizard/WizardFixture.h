@@ -5,6 +5,7 @@
 // from a script.
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,4 +48,8 @@ protected:
   std::unique_ptr<TestLedger> ledger;
   QString previousDir;
   bool formsCreated = false;
+  // The login dialog appears only where a test expects it; anywhere else it
+  // is cancelled and the test fails.
+  bool loginExpected = false;
+  std::unique_ptr<QTimer> watchdog;
 };

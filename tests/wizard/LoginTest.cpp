@@ -1,0 +1,154 @@
+// When Windows authentication fails the wizard offers the login dialog; a
+// confirmed login connects with the server, user and password typed there,
+// and the password stays in memory only.
+#include <QApplication>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <unistd.h>
+
+#include "Login.h"
+#include "Main.h"
+#include "WizardFixture.h"
+#include "WizardSupport.h"
+#include "core/Data.h"
+
+namespace {
+
+const QString kDeadServer = QStringLiteral("/nie/ma/serwera,1");
+
+bool AnyFileContains(const QString& dir, const QByteArray& text) {
+  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) return true;
+  }
+  return false;
+}
+
+struct LoginFields {
+  explicit LoginFields(QWidget* dialog)
+      : EServer(dialog->findChild<QLineEdit*>(QStringLiteral("EServer"))),
+        EUser(dialog->findChild<QLineEdit*>(QStringLiteral("EUser"))),
+        EPass(dialog->findChild<QLineEdit*>(QStringLiteral("EPass"))),
+        BOk(dialog->findChild<QPushButton*>(QStringLiteral("BOk"))),
+        BCancel(dialog->findChild<QPushButton*>(QStringLiteral("BCancel"))) {
+    EXPECT_TRUE(EServer && EUser && EPass && BOk && BCancel);
+  }
+  QLineEdit *EServer, *EUser, *EPass;
+  QPushButton *BOk, *BCancel;
+};
+
+}  // namespace
+
+class LoginTest : public WizardTest {
+protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    role = QStringLiteral("wizard_login_%1").arg(getpid());
+    AdminExec(QStringLiteral("postgres"), QStringLiteral("create role %1 login password '%2'").arg(role, password));
+    AdminExec(QStringLiteral("master"), QStringLiteral("grant select on oskanodbreg to %1").arg(role));
+    WriteDataFile(QStringLiteral("Admin_init.ini"),
+                  QStringLiteral("[DATABASE]\nActivate=1\nServer=%1\nDBName=demo\n").arg(kDeadServer));
+    loginExpected = true;
+  }
+  void TearDown() override {
+    WizardTest::TearDown();
+    AdminExec(QStringLiteral("master"), QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
+    AdminExec(QStringLiteral("postgres"), QStringLiteral("drop role %1").arg(role));
+  }
+  QString role;
+  const QString password = QStringLiteral("Tajne-haslo-7");
+};
+
+TEST_F(LoginTest, AFailedWindowsLoginOffersTheDialogAndItsLoginConnects) {
+  const QString registered = Ledger().Name();
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  ASSERT_EQ(Page(), 1);
+  bool offered = false;
+  WhenModal([&](QWidget* modal) {
+    ASSERT_EQ(modal, FLogin);
+    offered = true;
+    const LoginFields ui(FLogin);
+    EXPECT_EQ(FLogin->windowTitle(), QStringLiteral("Logowanie do serwera"));
+    EXPECT_EQ(ui.EServer->text(), kDeadServer);
+    EXPECT_TRUE(ui.EUser->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), ui.EUser);
+    QTest::keyClicks(ui.EUser, role);
+    QTest::keyClicks(ui.EPass, password);
+    ui.EServer->selectAll();
+    QTest::keyClicks(ui.EServer, DataSource());
+    EXPECT_EQ(ui.EPass->echoMode(), QLineEdit::Password);
+    ui.EUser->setFocus();
+    SaveScreenshot(FLogin, QStringLiteral("login_dialog"));
+    QTest::mouseClick(ui.BOk, Qt::LeftButton);
+  });
+  ClickNext();
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Wystąpił błąd podczas próby połączenia :\n")));
+  // Connected as the user typed in the dialog, to the server typed there.
+  ASSERT_EQ(Page(), 2);
+  EXPECT_EQ(FMain->ESerwer->text(), DataSource());
+  EXPECT_GE(FMain->EBaza->findText(registered), 0);
+  DestroyForms();
+  EXPECT_FALSE(AnyFileContains(dataDir.path(), password.toUtf8()));
+  EXPECT_FALSE(AnyFileContains(workDir.path(), password.toUtf8()));
+}
+
+TEST_F(LoginTest, CancellingTheDialogStaysOnTheServerPage) {
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  struct Case {
+    const char* how;
+    bool escape;
+  } cases[] = {{"the cancel button", false}, {"Escape", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    boxes.clear();
+    bool offered = false;
+    WhenModal([&](QWidget* modal) {
+      ASSERT_EQ(modal, FLogin);
+      offered = true;
+      const LoginFields ui(FLogin);
+      QTest::keyClicks(ui.EUser, role);
+      if (c.escape)
+        QTest::keyClick(ui.EUser, Qt::Key_Escape);
+      else
+        QTest::mouseClick(ui.BCancel, Qt::LeftButton);
+    });
+    ClickNext();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(FMain->ESerwer->text(), kDeadServer);
+    EXPECT_FALSE(DataM->ADOConnection.Connected());
+    EXPECT_FALSE(DataM->IntegratedConnection.Connected());
+  }
+}
+
+TEST_F(LoginTest, AnErrorOfTheDatabaseListIsShownAndTheWizardStaysOnTheServerPage) {
+  // The login may connect but not read the registry of ledger databases.
+  AdminExec(QStringLiteral("master"), QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  WhenModal([&](QWidget* modal) {
+    const LoginFields ui(modal);
+    ui.EServer->selectAll();
+    QTest::keyClicks(ui.EServer, DataSource());
+    QTest::keyClicks(ui.EUser, role);
+    QTest::keyClicks(ui.EPass, password);
+    QTest::mouseClick(ui.BOk, Qt::LeftButton);
+  });
+  ClickNext();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_FALSE(boxes[1].text.isEmpty());
+  EXPECT_EQ(Page(), 1);
+  EXPECT_TRUE(FMain->isVisible());
+}
