@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -106,6 +107,7 @@ double ToolSeconds(const QString& file, int records) {
 struct WizardFigures {
   double seconds = 0;
   qint64 longestGapMs = 0;  // the event loop's longest stretch without running
+  qint64 longestRecordGapMs = 0;  // the same while records were being read (before the commit)
   qint64 loopRuns = 0;
 };
 
@@ -152,7 +154,10 @@ WizardFigures WizardImport(const QString& file, int records) {
   loop.setInterval(0);
   QObject::connect(&loop, &QTimer::timeout, [&] {
     if (measuring) {
-      figures.longestGapMs = std::max(figures.longestGapMs, sinceLoop.elapsed());
+      const qint64 gap = sinceLoop.elapsed();
+      figures.longestGapMs = std::max(figures.longestGapMs, gap);
+      if (wizard->RVDProgress->value() < wizard->RVDProgress->maximum())
+        figures.longestRecordGapMs = std::max(figures.longestRecordGapMs, gap);
       ++figures.loopRuns;
     }
     sinceLoop.start();
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
         << QString::number(records / wizard.seconds, 'f', 0) << " records/s" << Qt::endl;
     out << "ratio (wizard / importfile): " << QString::number(tool / wizard.seconds, 'f', 3) << Qt::endl;
     out << "event loop: longest stretch without running " << wizard.longestGapMs << " ms over " << wizard.loopRuns
-        << " runs" << Qt::endl;
+        << " runs; while records were read " << wizard.longestRecordGapMs << " ms" << Qt::endl;
   } catch (const std::exception& e) {
     out << "wizardbench: " << e.what() << Qt::endl;
     return 1;

@@ -236,7 +236,7 @@ TEST_F(ImportRunTest, RegisterModeWithAPickedRegister) {
   EXPECT_FALSE(m->BNext->isEnabled());
 
   WhenModal([](QWidget* dialog) {
-    SaveScreenshot(dialog, QStringLiteral("register-picker"));
+    SaveScreenshot(dialog, QStringLiteral("register-picker-from-options"));
     PickRegister(dialog, QStringLiteral("Sprzedaż - korekty"));
   });
   QTest::mouseClick(m->BRejestr, Qt::LeftButton);
@@ -314,7 +314,7 @@ TEST_F(ImportRunTest, ContinueQuestionAnswers) {
       ++asked;
       auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
       details << (memo && memo->isVisible() ? memo->toPlainText() : QString());
-      if (first && asked == 1) SaveScreenshot(dialog, QStringLiteral("question-detail"));
+      if (first && asked == 1) SaveScreenshot(dialog, QStringLiteral("question-during-import"));
       QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
     });
     answerer.start();
