@@ -132,4 +132,26 @@ TEST_F(RateOrderTest, DraggedRowAndStandardOrder) {
   EXPECT_EQ(Stored(QStringLiteral("SekwencjaVAT")), QStringLiteral("HBCADEFG"));
 }
 
+// The rate order shows only for a DOS export or the file converted from one,
+// whatever the letter case.
+TEST_F(RateOrderTest, ShownForDosFilesOnly) {
+  struct Case {
+    const char* path;
+    bool shown;
+  } cases[] = {{"/dane/MAGAZYN.DBF", true}, {"/dane/magazyn.Dbf", true}, {"/dane/magazyn.rvd", true},
+               {"/dane/sprzedaz.rvm", false}, {"/dane.dbf/sprzedaz", false}, {"C:\\DANE.DBF\\plik", false},
+               {"/dane/bez", false},          {"/dane/magazyn.dbf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Start(QStringLiteral("ABCDEFGH"), 0);
+    ASSERT_TRUE(w->Open());
+    w->TypeFile(QString::fromLatin1(c.path));
+    w->ClickNext();
+    ASSERT_EQ(m->PageControl->currentIndex(), 4);
+    EXPECT_EQ(m->EKX->text(), QString::fromLatin1(c.path));
+    EXPECT_EQ(m->StawkiGrid->isVisible(), c.shown);
+    EXPECT_EQ(m->Button1->isVisible(), c.shown);
+  }
+}
+
 }  // namespace
