@@ -109,6 +109,7 @@ struct WizardFigures {
   qint64 longestGapMs = 0;  // the event loop's longest stretch without running
   qint64 longestRecordGapMs = 0;  // the same while records were being read (before the commit)
   qint64 loopRuns = 0;
+  qint64 gapsOver100Ms = 0;
 };
 
 bool WaitFor(const std::function<bool()>& condition) {
@@ -156,6 +157,7 @@ WizardFigures WizardImport(const QString& file, int records) {
     if (measuring) {
       const qint64 gap = sinceLoop.elapsed();
       figures.longestGapMs = std::max(figures.longestGapMs, gap);
+      if (gap >= 100) ++figures.gapsOver100Ms;
       if (wizard->RVDProgress->value() < wizard->RVDProgress->maximum())
         figures.longestRecordGapMs = std::max(figures.longestRecordGapMs, gap);
       ++figures.loopRuns;
@@ -211,7 +213,8 @@ int main(int argc, char** argv) {
         << QString::number(records / wizard.seconds, 'f', 0) << " records/s" << Qt::endl;
     out << "ratio (wizard / importfile): " << QString::number(tool / wizard.seconds, 'f', 3) << Qt::endl;
     out << "event loop: longest stretch without running " << wizard.longestGapMs << " ms over " << wizard.loopRuns
-        << " runs; while records were read " << wizard.longestRecordGapMs << " ms" << Qt::endl;
+        << " runs; while records were read " << wizard.longestRecordGapMs << " ms; stretches of 100 ms or more: "
+        << wizard.gapsOver100Ms << Qt::endl;
   } catch (const std::exception& e) {
     out << "wizardbench: " << e.what() << Qt::endl;
     return 1;
