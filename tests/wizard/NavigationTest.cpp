@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "Main.h"
@@ -190,4 +191,39 @@ TEST_F(NavigationTest, AnEmptyCompanyGridKeepsTheImportButtonDisabled) {
   EXPECT_FALSE(FMain->GridHasRows);
   QTest::keyClicks(FMain->EKX, QStringLiteral("/tmp/sprzedaz.rvm"));
   EXPECT_FALSE(FMain->BNext->isEnabled());
+}
+
+TEST_F(NavigationTest, ADatabaseThatCannotBeReachedKeepsTheWizardOnTheDatabasePage) {
+  // Registered on the server, but not there.
+  const QString missing = QStringLiteral("wizard_missing_%1").arg(QCoreApplication::applicationPid());
+  AdminExec(QStringLiteral("master"), QStringLiteral("insert into oskanodbreg (dbnazwa) values ('%1')").arg(missing));
+  struct Unregister {
+    QString name;
+    ~Unregister() {
+      AdminExec(QStringLiteral("master"), QStringLiteral("delete from oskanodbreg where dbnazwa = '%1'").arg(name));
+    }
+  } unregister{missing};
+  RememberServer(missing);
+  const QString remembered = ReadDataFile(QStringLiteral("Admin_init.ini"));
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  ClickNext();
+  ASSERT_EQ(Page(), 2);
+  ASSERT_EQ(FMain->EBaza->Text(), missing);
+  loginExpected = true;
+  bool offered = false;
+  WhenModal([&](QWidget* modal) {
+    offered = true;
+    auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("BCancel"));
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  ClickNext();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(Page(), 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Wystąpił błąd podczas próby połączenia :\n")));
+  EXPECT_EQ(ReadDataFile(QStringLiteral("Admin_init.ini")), remembered);
+  EXPECT_FALSE(FMain->ImportMode());
 }
