@@ -323,7 +323,16 @@ TEST_F(ImportRunTest, ContinueQuestionAnswers) {
     EXPECT_TRUE(details.value(0).contains(QStringLiteral("12,50"))) << details.value(0).toStdString();
     EXPECT_EQ(w->Count(), c.committed);
     EXPECT_EQ(Report().last(), QString::fromUtf8(c.lastLine));
-    EXPECT_TRUE(Report().join('\n').contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 2): ")));
+    // A failed record's suffix ends its line; what follows goes on the next.
+    const QString crash = QStringLiteral(" - krytyczny błąd konwersji (nr rekordu %1): ") + details.value(0);
+    QStringList expected = {QStringLiteral("Przygotowanie pliku ") + path, QStringLiteral("Konwersja zapisu"),
+                            QStringLiteral("   Plik ") + path + crash.arg(2)};
+    if (c.committed)
+      expected << crash.arg(3) << QStringLiteral(" - ok");
+    else
+      expected << QString();
+    expected << QString::fromUtf8(c.lastLine);
+    EXPECT_EQ(Report(), expected) << Report().join('\n').toStdString();
     EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
     w->db.Exec(QStringLiteral("delete from rv_zapis where nr_dokumentu like 'IMP/%'"));
     first = false;
