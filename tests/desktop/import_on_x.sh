@@ -89,21 +89,61 @@ sessions() {
   [ "$(psql_db -d postgres -c "select count(*) from pg_stat_activity where application_name like '%Konwerter ZQ-Rovel%' and datname = '$1'")" -gt 0 ]
 }
 
-# The window may be mapped before it takes keys: a moment to settle.
-sleep 1
-press alt+d                                   # information -> server
-sleep 0.5
-press alt+d                                   # server: connects to master, lists the databases
-wait_until "the connection to master" sessions master
-press alt+d                                   # database: connects to the remembered one
+# The wizard's sessions on a database, with their state and last statement's start.
+activity() {
+  psql_db -d postgres -c "select count(*) || string_agg(pid || state || query_start, ',' order by pid) from pg_stat_activity
+    where application_name like '%Konwerter ZQ-Rovel%' and datname = '$1'"
+}
+# A step is over when the wizard's sessions have been idle and unchanged for a while.
+settled() {
+  local last="" now same=0
+  for _ in $(seq 1 150); do
+    now=$(activity "$1")
+    if [ "$now" = "$last" ] && [[ "$now" != *active* ]]; then
+      same=$((same + 1))
+      [ "$same" -ge 4 ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.25
+  done
+  return 1
+}
+# Polls for up to the given seconds; no failure.
+within() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 5))); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# A window that is mapped may not take keys yet: the first presses are
+# repeated until the server page has connected.
+for attempt in 1 2 3 4; do
+  press alt+d                                 # information -> server
+  sleep 0.5
+  press alt+d                                 # server: connects to master, lists the databases
+  if within 15 bash -c "$(declare -f psql_db sessions); sessions master || sessions $db"; then break; fi
+  [ "$attempt" -lt 4 ] || fail "the server page did not connect"
+done
+sessions "$db" || press alt+d                 # database: connects to the remembered one
 wait_until "the connection to $db" sessions "$db"
-sleep 1                                       # the company grid opens after the connection
+settled "$db" || fail "the database page did not finish"
 xdotool windowfocus --sync "$win"
-xdotool type --delay 5 "$file"                # the file field has the focus on its page
+xdotool type --delay 20 "$file"                # the file field has the focus on its page
 press alt+i                                   # file and company -> options
 sleep 0.5
 press alt+i                                   # options: the import
-wait_until "the success box" xdotool search --onlyvisible --name "^Informacja$"
+for _ in $(seq 1 600); do
+  xdotool search --onlyvisible --name "^Informacja$" >/dev/null 2>&1 && break
+  xdotool search --onlyvisible --name "^Uwaga$" >/dev/null 2>&1 && fail "a warning instead of the import"
+  sleep 0.2
+done
+xdotool search --onlyvisible --name "^Informacja$" >/dev/null 2>&1 || fail "no success box"
 
 count=$(psql_db -d "$db" -c "select count(*) from rv_zapis where id_firmy = 1 and nr_dokumentu like 'FV/11/%'")
 [ "$count" -eq "$records" ] || fail "expected $records entries of company 1, found $count"

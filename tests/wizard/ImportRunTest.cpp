@@ -184,6 +184,32 @@ TEST_F(ImportRunTest, LumpSumRateOfARevenueRegister) {
             4);
 }
 
+// An error that escapes the engine's run is shown in a box, and the wizard is
+// idle again with nothing imported and no transaction left open.
+TEST_F(ImportRunTest, ErrorEscapingTheRunLeavesTheWizardIdle) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  ToOptions(path);
+  w->db.Exec(QStringLiteral("alter table firma rename column rv_id_rodzaju to rodzaj"));
+  w->ClickNext();
+  ASSERT_EQ(w->boxes.size(), 1u);
+  EXPECT_EQ(w->boxes[0].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_TRUE(w->boxes[0].text.contains(QStringLiteral("rv_id_rodzaju"))) << w->boxes[0].text.toStdString();
+  EXPECT_EQ(Report().last(), kStopped);
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  EXPECT_EQ(m->BCloseTag, 0);
+  EXPECT_TRUE(m->BNext->isEnabled());
+  EXPECT_FALSE(m->RunActive());
+  EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+  EXPECT_EQ(w->Count(), 0);
+
+  w->db.Exec(QStringLiteral("alter table firma rename column rodzaj to rv_id_rodzaju"));
+  w->boxes.clear();
+  w->ClickPrev();
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  EXPECT_EQ(w->Count(), 1);
+}
+
 // Picks the register in the picker by a click on its row and Enter.
 void PickRegister(QWidget* dialog, const QString& name) {
   auto* picker = static_cast<TFRejestrB*>(dialog);
@@ -210,7 +236,7 @@ TEST_F(ImportRunTest, RegisterModeWithAPickedRegister) {
   EXPECT_FALSE(m->BNext->isEnabled());
 
   WhenModal([](QWidget* dialog) {
-    SaveScreenshot(dialog, QStringLiteral("register-picker"));
+    SaveScreenshot(dialog, QStringLiteral("register-picker-from-options"));
     PickRegister(dialog, QStringLiteral("Sprzedaż - korekty"));
   });
   QTest::mouseClick(m->BRejestr, Qt::LeftButton);
@@ -288,7 +314,7 @@ TEST_F(ImportRunTest, ContinueQuestionAnswers) {
       ++asked;
       auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
       details << (memo && memo->isVisible() ? memo->toPlainText() : QString());
-      if (first && asked == 1) SaveScreenshot(dialog, QStringLiteral("question-detail"));
+      if (first && asked == 1) SaveScreenshot(dialog, QStringLiteral("question-during-import"));
       QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
     });
     answerer.start();
@@ -297,11 +323,81 @@ TEST_F(ImportRunTest, ContinueQuestionAnswers) {
     EXPECT_TRUE(details.value(0).contains(QStringLiteral("12,50"))) << details.value(0).toStdString();
     EXPECT_EQ(w->Count(), c.committed);
     EXPECT_EQ(Report().last(), QString::fromUtf8(c.lastLine));
-    EXPECT_TRUE(Report().join('\n').contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 2): ")));
+    // A failed record's suffix ends its line; what follows goes on the next.
+    const QString crash = QStringLiteral(" - krytyczny błąd konwersji (nr rekordu %1): ") + details.value(0);
+    QStringList expected = {QStringLiteral("Przygotowanie pliku ") + path, QStringLiteral("Konwersja zapisu"),
+                            QStringLiteral("   Plik ") + path + crash.arg(2)};
+    if (c.committed)
+      expected << crash.arg(3) << QStringLiteral(" - ok");
+    else
+      expected << QString();
+    expected << QString::fromUtf8(c.lastLine);
+    EXPECT_EQ(Report(), expected) << Report().join('\n').toStdString();
     EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
     w->db.Exec(QStringLiteral("delete from rv_zapis where nr_dokumentu like 'IMP/%'"));
     first = false;
   }
+}
+
+// Ticks or clears advanced options in their dialog and confirms it.
+void SetAdvanced(TFMain* m, const QStringList& boxes) {
+  WhenModal([boxes](QWidget* dialog) {
+    for (const QString& name : boxes) {
+      auto* box = dialog->findChild<QCheckBox*>(name);
+      if (!box) {
+        ADD_FAILURE() << name.toStdString();
+        continue;
+      }
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOk")), Qt::LeftButton);
+  });
+  QTest::mouseClick(m->BAdvanced, Qt::LeftButton);
+}
+
+// The advanced options are copied into every run: going on after failed
+// records without asking, and adding unknown contractors without a question.
+TEST_F(ImportRunTest, AdvancedOptionsTakenByEveryRun) {
+  EntryRecord stranger = SaleRecord(11, 3, 30);
+  stranger.Set("name", QStringLiteral("Nowy Klient")).Set("nip", QStringLiteral("111-222-33-44"));
+  const QString path =
+      w->WriteEntryFile(QStringLiteral("opcje.rvm"), {SaleRecord(11, 1, 100), BrokenRecord(2), stranger});
+  ToOptions(path);
+  SetAdvanced(m, {QStringLiteral("KontynuujKonwersja"), QStringLiteral("DodajKontrahenta")});
+  int modals = 0;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && dialog->isVisible() && dialog != m) {
+      ++modals;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+  });
+  watcher.start();
+  w->ClickNext();
+  EXPECT_EQ(modals, 0);
+  EXPECT_EQ(w->Count(), 2);
+  EXPECT_EQ(w->db.Scalar(QStringLiteral("select count(*) from kontrahent where nazwa = 'Nowy Klient'")).toInt(), 1);
+  watcher.stop();
+
+  // Without "go on", the next run asks again.
+  w->db.Exec(QStringLiteral("delete from rv_zapis where nr_dokumentu like 'IMP/%'"));
+  w->ClickPrev();
+  SetAdvanced(m, {QStringLiteral("KontynuujKonwersja")});
+  int asked = 0;
+  QTimer answerer;
+  answerer.setInterval(10);
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog != FMessage || !dialog->isVisible()) return;
+    ++asked;
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+  });
+  answerer.start();
+  w->ClickNext();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w->Count(), 2);
 }
 
 // "Przerwij" during a large file: the first press asks for the stop, a second

@@ -1,6 +1,7 @@
 // The VAT-rate order on the options page: loaded from rovel.ini, rows dragged
 // by the user, "Standardowa", and what is stored when the program ends.
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -97,8 +98,12 @@ TEST_F(RateOrderTest, DraggedRowAndStandardOrder) {
   const QString path = w->WriteEntryFile(QStringLiteral("magazyn.rvd"), {SaleRecord(12, 1, 10)});
   ASSERT_TRUE(w->Open());
   w->TypeFile(path);
+  // A company of ledger kind 3: the lump-sum list shows beside the order.
+  ASSERT_TRUE(w->ClickCompany(QStringLiteral("Zakład Usług Ślusarskich")));
   w->ClickNext();
   ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  ASSERT_TRUE(m->PRyczalt->isVisible());
+  EXPECT_EQ(m->CStawkaRyczaltowa->currentText(), QStringLiteral("Handel      - 3 %"));
   ASSERT_TRUE(m->StawkiGrid->isVisible());
   ASSERT_TRUE(m->Button1->isVisible());
   EXPECT_EQ(m->StawkiGrid->horizontalHeaderItem(0)->text(), QStringLiteral("Kolejność stawek"));
@@ -125,6 +130,28 @@ TEST_F(RateOrderTest, DraggedRowAndStandardOrder) {
   EXPECT_EQ(m->RateOrder(), QStringLiteral("HBCADEFG"));
   w->Close();
   EXPECT_EQ(Stored(QStringLiteral("SekwencjaVAT")), QStringLiteral("HBCADEFG"));
+}
+
+// The rate order shows only for a DOS export or the file converted from one,
+// whatever the letter case.
+TEST_F(RateOrderTest, ShownForDosFilesOnly) {
+  struct Case {
+    const char* path;
+    bool shown;
+  } cases[] = {{"/dane/MAGAZYN.DBF", true}, {"/dane/magazyn.Dbf", true}, {"/dane/magazyn.rvd", true},
+               {"/dane/sprzedaz.rvm", false}, {"/dane.dbf/sprzedaz", false}, {"C:\\DANE.DBF\\plik", false},
+               {"/dane/bez", false},          {"/dane/magazyn.dbf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Start(QStringLiteral("ABCDEFGH"), 0);
+    ASSERT_TRUE(w->Open());
+    w->TypeFile(QString::fromLatin1(c.path));
+    w->ClickNext();
+    ASSERT_EQ(m->PageControl->currentIndex(), 4);
+    EXPECT_EQ(m->EKX->text(), QString::fromLatin1(c.path));
+    EXPECT_EQ(m->StawkiGrid->isVisible(), c.shown);
+    EXPECT_EQ(m->Button1->isVisible(), c.shown);
+  }
 }
 
 }  // namespace
