@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
+#include <QTreeView>
 
 #include "Advanced.h"
 #include "Guard.h"
@@ -45,6 +46,12 @@ TFMain::TFMain(QWidget* parent) : QDialog(parent) {
   OpenDialog->setNameFilters({u"Zapisy z programów Oskano dla Windows (*.rvm)"_s,
                               u"Zapisy z ZQ-STOVA dla DOS (*.dbf)"_s, u"Wszystkie pliki (*.*)"_s});
   OpenDialog->setSizeGripEnabled(true);
+  OpenDialog->resize(720, 440);
+  // Qt's detail view starts with columns too narrow for a date or a type.
+  if (auto* view = OpenDialog->findChild<QTreeView*>(u"treeView"_s)) {
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 
   connect(BNext, &QPushButton::clicked, this, [this] { Guarded([this] { BNextClick(); }); });
   connect(BPrev, &QPushButton::clicked, this, [this] { Guarded([this] { BPrevClick(); }); });

@@ -12,6 +12,7 @@
 #include "Master.h"
 #include "Message.h"
 #include "Rejestrb.h"
+#include "Translations.h"
 #include "core/Data.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setApplicationName(ApplicationTitle());
+  InstallPolishQtTexts();
   Guarded([&] {
     new TFMaster;
     new TFMain;

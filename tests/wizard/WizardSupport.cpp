@@ -10,6 +10,17 @@
 
 #include <memory>
 
+#include "Translations.h"
+
+namespace {
+// The wizard's tests see Qt's dialogs as the program shows them.
+class PolishQtTexts : public ::testing::Environment {
+public:
+  void SetUp() override { InstallPolishQtTexts(); }
+};
+const auto* const polishQtTexts = ::testing::AddGlobalTestEnvironment(new PolishQtTexts);
+}  // namespace
+
 QString SaveScreenshot(QWidget* window, const QString& name) {
   window->show();
   QApplication::processEvents();
