@@ -55,6 +55,9 @@ QString OdbcConnectionString(const ConnectionSpec& spec, const QString& driver);
 
 // Helpers shared by the engines.
 QString NewConnectionName();
+// The server's text of an error without the driver's decorations; empty when
+// the server gave none.
+QString ServerText(const QSqlError& error);
 [[noreturn]] void ThrowSqlError(const QSqlError& error);
 // The current result of an executed query, whole; null when it has no rows
 // part (an insert, update, ...).

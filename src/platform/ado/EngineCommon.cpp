@@ -72,8 +72,42 @@ QString NewConnectionName() {
   return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Qt's PostgreSQL driver hands on libpq's whole report: "ERROR:  text", the
+// lines that follow it (DETAIL, HINT, CONTEXT, a lost connection's further
+// explanation) and the SQLSTATE in brackets. The user is shown the text and
+// its detail; the rest speaks of the server's own insides.
+QString ServerText(const QSqlError& error) {
+  QString text = error.databaseText();
+  const QString code = error.nativeErrorCode();
+  if (!code.isEmpty() && text.trimmed().endsWith(u'(' + code + u')')) {
+    text = text.trimmed();
+    text.chop(code.size() + 2);
+  }
+  static const QLatin1StringView severities[] = {QLatin1StringView("ERROR:"), QLatin1StringView("FATAL:"),
+                                                 QLatin1StringView("PANIC:"), QLatin1StringView("WARNING:")};
+  QString primary, detail;
+  bool inPrimary = true;
+  for (const QString& raw : text.split(u'\n')) {
+    QString line = raw.trimmed();
+    if (line.isEmpty()) continue;
+    for (QLatin1StringView s : severities)
+      if (line.startsWith(s)) line = line.mid(s.size()).trimmed();
+    if (line.startsWith(QLatin1StringView("DETAIL:"))) {
+      detail = line.mid(7).trimmed();
+      inPrimary = false;
+    } else if (line.startsWith(QLatin1StringView("HINT:")) || line.startsWith(QLatin1StringView("CONTEXT:")) ||
+               line.startsWith(QLatin1StringView("LINE ")) || line.startsWith(QLatin1StringView("QUERY:"))) {
+      inPrimary = false;
+    } else if (inPrimary) {
+      primary += primary.isEmpty() ? line : u' ' + line;
+    }
+  }
+  if (primary.isEmpty()) return text.trimmed();
+  return detail.isEmpty() ? primary : primary + u' ' + detail;
+}
+
 void ThrowSqlError(const QSqlError& error) {
-  QString text = error.databaseText().trimmed();
+  QString text = ServerText(error);
   if (text.isEmpty()) text = error.driverText().trimmed();
   if (text.isEmpty()) text = QStringLiteral("Unknown database error");
   throw EDatabaseError(text);

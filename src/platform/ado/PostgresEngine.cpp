@@ -56,7 +56,7 @@ public:
         options << QStringLiteral("options=") +
                        conninfoValue(QStringLiteral("-c statement_timeout=%1").arg(commandTimeout * 1000));
       db.setConnectOptions(options.join(u';'));
-      if (!db.open()) error = db.lastError().databaseText().trimmed();
+      if (!db.open()) error = ServerText(db.lastError());
       if (error.isEmpty() && !db.isOpen()) error = db.lastError().driverText();
     }
     if (!error.isEmpty() || !QSqlDatabase::database(name_, false).isOpen()) {
