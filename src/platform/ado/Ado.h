@@ -25,6 +25,13 @@ public:
   using Exception::Exception;
 };
 
+// The server closed the session (it stopped, or the session was ended): the
+// connection is closed, and nothing more is sent on it.
+class EConnectionLost : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // One result set, fetched whole.
 struct TRecordset {
   QStringList Columns;
