@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -327,6 +329,36 @@ TEST(AdoConnection, ServerErrorsReachTheCallerWithTheServersText) {
   EXPECT_EQ(scalarText(*c, QStringLiteral("select 1")), QStringLiteral("1"));
 }
 
+// The caller gets the server's text and its detail as they stand, without
+// the driver's severity prefix, context lines or error code.
+TEST(AdoConnection, ServerErrorTextsAreExactlyTheServersOwn) {
+  TestLedger ledger(QStringLiteral("ado_text"));
+  auto c = connect(ledger.ConnectionString());
+  c->Execute(QStringLiteral("insert into kraje (SYM_KRAJU, NAZWA) values ('K1', 'x')"));
+  ledger.Exec(QStringLiteral(
+      "create function boom() returns integer language plpgsql as $$ begin raise exception 'własny błąd 50%%'; end $$"));
+  struct {
+    const char* sql;
+    const char* text;
+  } cases[] = {
+      {"select 1/0", "division by zero"},
+      {"insert into kraje (SYM_KRAJU, NAZWA) values ('K1', 'y')",
+       "duplicate key value violates unique constraint \"kraje_pkey\" Key (sym_kraju)=(K1) already exists."},
+      {"select boom()", "własny błąd 50%"},
+      {"select RV_NrKsiegowaniaPobierz('x')", nullptr},
+  };
+  for (const auto& k : cases) {
+    try {
+      c->Execute(QString::fromUtf8(k.sql));
+      ADD_FAILURE() << "no error: " << k.sql;
+    } catch (const EDatabaseError& e) {
+      if (k.text) EXPECT_EQ(e.Message(), QString::fromUtf8(k.text)) << k.sql;
+      for (const char* noise : {"ERROR:", "CONTEXT:", "LINE ", "(22012)", "(23505)", "(P0001)", "QPSQL"})
+        EXPECT_FALSE(e.Message().contains(QLatin1String(noise))) << e.what();
+    }
+  }
+}
+
 TEST(AdoConnection, BatchGivesItsLastResultSet) {
   TestLedger ledger(QStringLiteral("ado_batch"));
   auto c = connect(ledger.ConnectionString());
@@ -436,6 +468,39 @@ TEST(AdoConnection, SessionEndedByKillFailsOnItsNextStatement) {
   killer->Execute(QStringLiteral("kill ") + spid);
   EXPECT_THROW(victim->Execute(QStringLiteral("select 1")), EDatabaseError);
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from kraje")).toInt(), 0);
+}
+
+// A session the server has ended is closed on the client's side: its cause is
+// kept, and nothing more is sent on it until it is opened again.
+TEST(AdoConnection, EndedSessionIsLostWithTheServersTextAndSendsNothingMore) {
+  TestLedger ledger(QStringLiteral("ado_lost"));
+  auto victim = connect(ledger.ConnectionString());
+  auto killer = connect(ledger.ConnectionString());
+  victim->BeginTrans();
+  const QString spid = scalarText(*victim, QStringLiteral("select @@spid"));
+  killer->Execute(QStringLiteral("select pg_terminate_backend(") + spid + QStringLiteral(", 10000)"));
+  const QString cause = QStringLiteral("terminating connection due to administrator command");
+  int sent = 0;
+  ado::SetStatementObserver([&](const ado::StatementEvent& e) {
+    if (e.connection == victim.get()) ++sent;
+  });
+  const std::function<void()> calls[] = {
+      [&] { victim->Execute(QStringLiteral("select 1")); }, [&] { victim->Execute(QStringLiteral("select 2")); },
+      [&] { victim->CommitTrans(); }, [&] { victim->BeginTrans(); }};
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    try {
+      calls[i]();
+      ADD_FAILURE() << "call " << i << " ran on an ended session";
+    } catch (const ado::EConnectionLost& e) {
+      EXPECT_EQ(e.Message(), cause) << i;
+    }
+  }
+  ado::SetStatementObserver(nullptr);
+  EXPECT_EQ(sent, 1);  // only the statement that found the session ended
+  EXPECT_FALSE(victim->Connected());
+  EXPECT_FALSE(victim->InTransaction());
+  victim->Open();
+  EXPECT_EQ(scalarText(*victim, QStringLiteral("select 3")), QStringLiteral("3"));
 }
 
 TEST(AdoConnection, SessionCatalogueShowsProgramProcessAndHost) {

@@ -283,10 +283,12 @@ void TADOConnection::Open() {
   engine->Open(spec, CommandTimeout);
   engine_ = std::move(engine);
   inTransaction_ = false;
+  lost_.clear();
 }
 
 void TADOConnection::Close() {
   inTransaction_ = false;
+  lost_.clear();
   if (!engine_) return;
   std::unique_ptr<TEngine> engine = std::move(engine_);
   engine->Close();
@@ -333,32 +335,67 @@ auto Observed(const TADOConnection* c, StatementEvent::Kind kind, const QString&
 
 void SetStatementObserver(StatementObserver observer) { g_observer = std::move(observer); }
 
+void TADOConnection::checkOpen() const {
+  if (Connected()) return;
+  if (!lost_.isEmpty()) throw EConnectionLost(lost_);
+  throw EDatabaseError(kClosed);
+}
+
+void TADOConnection::checkLost(const EDatabaseError& error) {
+  if (!engine_ || engine_->Alive()) return;
+  lost_ = error.Message();
+  inTransaction_ = false;
+  std::unique_ptr<TEngine> engine = std::move(engine_);
+  engine->Close();
+  throw EConnectionLost(lost_);
+}
+
 void TADOConnection::BeginTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (inTransaction_) throw EDatabaseError(QStringLiteral("Only one transaction can be active on this session."));
-  Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
+  try {
+    Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
   inTransaction_ = true;
 }
 
 void TADOConnection::CommitTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
+  try {
+    Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 void TADOConnection::RollbackTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
+  try {
+    Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 bool TADOConnection::InTransaction() const { return inTransaction_; }
 
 TRecordsetPtr TADOConnection::Execute(const QString& sql) {
-  if (!Connected()) throw EDatabaseError(kClosed);
-  return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
+  checkOpen();
+  try {
+    return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -141,8 +141,14 @@ public:
   TRecordsetPtr Execute(const QString& sql);
 
 private:
+  // Refuses work on a closed or lost connection without sending anything.
+  void checkOpen() const;
+  // After a failed call: when the server has closed the session, the
+  // connection is closed and the failure becomes EConnectionLost.
+  void checkLost(const EDatabaseError& error);
   std::unique_ptr<TEngine> engine_;
   bool inTransaction_ = false;
+  QString lost_;  // the server's text when it closed the session
 };
 
 class TADOCommand {

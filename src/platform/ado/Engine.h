@@ -20,6 +20,9 @@ public:
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
   virtual TRecordsetPtr Execute(const QString& sql) = 0;
+  // False once the server has closed the session; asks the client library
+  // only, never the server.
+  virtual bool Alive() const { return IsOpen(); }
 };
 
 // The part of both engines that keeps a Qt SQL connection by its name.

@@ -98,8 +98,12 @@ QString ServerText(const QSqlError& error) {
     } else if (line.startsWith(QLatin1StringView("HINT:")) || line.startsWith(QLatin1StringView("CONTEXT:")) ||
                line.startsWith(QLatin1StringView("LINE ")) || line.startsWith(QLatin1StringView("QUERY:"))) {
       inPrimary = false;
-    } else if (inPrimary) {
+    } else if (inPrimary && (primary.isEmpty() || raw.front().isSpace())) {
       primary += primary.isEmpty() ? line : u' ' + line;
+    } else {
+      // A further message, such as the client library's own after a lost
+      // connection: the server's comes first.
+      inPrimary = false;
     }
   }
   if (primary.isEmpty()) return text.trimmed();

@@ -2,6 +2,8 @@
 // Transact-SQL; inside a transaction each one is guarded by a savepoint, so
 // that a failing statement undoes only itself, as on SQL Server.
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -65,6 +67,16 @@ public:
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
     }
     inTransaction_ = false;
+  }
+
+  bool Alive() const override {
+    if (name_.isEmpty()) return false;
+    const QVariant handle = QSqlDatabase::database(name_, false).driver()->handle();
+    // Qt registers the handle under the struct's own name.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+      return true;
+    const PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn != nullptr && PQstatus(conn) == CONNECTION_OK;
   }
 
   void BeginTrans() override {
