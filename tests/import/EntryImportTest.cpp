@@ -846,6 +846,21 @@ TEST_F(EntryImportTest, ShortRecordAndNulByteLoseNothingElse) {
   }
 }
 
+// The category an import files its entries under is named after the entry
+// file: everything after the last path separator, colons and backslashes
+// being ordinary characters of a name here.
+TEST_F(EntryImportTest, CategoryIsTheNameAfterTheLastSeparator) {
+  for (const QString& name : {QStringLiteral("time 12:30.rvm"), QStringLiteral("a\\b.rvm"), QStringLiteral("c:d.rvm")}) {
+    Start();
+    Register(3, 1);
+    EntryRecord r = Sale(0, 1, QStringLiteral("FV/1"));
+    r.SetAmount("net0", 100).SetAmount("vat0", 22).SetAmount("amount", 122);
+    s->host.entryFilePath = dir.filePath(name);
+    ASSERT_TRUE(Import({r}, name)) << s->host.ReportText().toStdString();
+    EXPECT_EQ(s->db.Column(QStringLiteral("select nazwa from rv_klasyfikacja")), QVariantList{name});
+  }
+}
+
 TEST_F(EntryImportTest, ImportFileTool) {
   const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/importfile/importfile"));
   ASSERT_TRUE(QFileInfo::exists(tool)) << "build the importfile target: " << tool.toStdString();

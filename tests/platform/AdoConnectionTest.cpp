@@ -581,6 +581,46 @@ TEST(AdoLogin, OperatingSystemLoginIsTheOsUser) {
   EXPECT_EQ(scalarText(*c, QStringLiteral("select DB_NAME()")), ledger.Name());
 }
 
+// Without Windows authentication and without a user name there is no login;
+// the client library must not fall back to the operating system's user.
+TEST(AdoLogin, NeitherWindowsAuthenticationNorAUserIsRefused) {
+  TestLedger ledger(QStringLiteral("ado_nouser"));
+  const StandIn& s = ledger.Server();
+  const QString rest = QStringLiteral(";Initial Catalog=") + ledger.Name() + QStringLiteral(";Data Source=") +
+                       s.DataSource() + QStringLiteral(";Application Name=") + kProgram;
+  for (const QString& text :
+       {QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;Password=;User ID=") + rest,
+        QStringLiteral("Provider=SQLOLEDB.1;Password=geheim") + rest,
+        QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=no") + rest,
+        QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQL Server;SERVER=") + s.DataSource() +
+            QStringLiteral(";UID=;PWD=;APP=Konwerter ZQ-Rovel;DATABASE=") + ledger.Name() +
+            QStringLiteral("\";Network=dbmssocn")}) {
+    TADOConnection c;
+    c.ConnectionString = text;
+    try {
+      c.Open();
+      ADD_FAILURE() << "logged in as " << scalarText(c, QStringLiteral("select current_user")).toStdString() << ": "
+                    << text.toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Login failed for user ''.")) << text.toStdString();
+    }
+    EXPECT_FALSE(c.Connected());
+  }
+}
+
+// The application name reaches the session catalogue as it was written.
+TEST(AdoLogin, ApplicationNameIsNeverFormatted) {
+  TestLedger ledger(QStringLiteral("ado_appname"));
+  for (const QString& name : {QStringLiteral("A%2B"), QStringLiteral("%1%3%L1%%"), QStringLiteral("Konwerter %n")}) {
+    QString text = ledger.ConnectionString();
+    text.replace(kProgram, ado::QuoteConnectionValue(name));
+    ASSERT_TRUE(text.contains(name)) << text.toStdString();
+    auto c = connect(text);
+    EXPECT_EQ(scalarText(*c, QStringLiteral("select current_setting('application_name')")),
+              name + QStringLiteral("##%1@").arg(QCoreApplication::applicationPid()) + QSysInfo::machineHostName());
+  }
+}
+
 struct PasswordCase {
   const char* label;
   const char* password;

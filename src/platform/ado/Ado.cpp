@@ -240,10 +240,19 @@ EngineSettings EngineSettings::FromFile(const QString& path) {
     qsizetype eq = line.indexOf(u'=');
     if (eq < 0) continue;
     const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
-    if (key.compare(QLatin1StringView("Kind"), Qt::CaseInsensitive) == 0)
-      s.kind = value.compare(QLatin1StringView("odbc"), Qt::CaseInsensitive) == 0 ? Odbc : PostgreSql;
-    else if (key.compare(QLatin1StringView("OdbcDriver"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+    // A comment may follow the value; no engine or driver name holds a ';'.
+    QString value = line.mid(eq + 1);
+    if (const qsizetype semicolon = value.indexOf(u';'); semicolon >= 0) value.truncate(semicolon);
+    value = value.trimmed();
+    if (key.compare(QLatin1StringView("Kind"), Qt::CaseInsensitive) == 0) {
+      if (value.isEmpty() || value.compare(QLatin1StringView("postgresql"), Qt::CaseInsensitive) == 0)
+        s.kind = PostgreSql;
+      else if (value.compare(QLatin1StringView("odbc"), Qt::CaseInsensitive) == 0)
+        s.kind = Odbc;
+      else
+        throw EDatabaseError(QStringLiteral("Unknown database engine \"") + value + QStringLiteral("\" in ") + path +
+                             QStringLiteral(" (Kind=postgresql or Kind=odbc)"));
+    } else if (key.compare(QLatin1StringView("OdbcDriver"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
       s.odbcDriver = value;
   }
   return s;
@@ -277,6 +286,10 @@ void TADOConnection::Open() {
   if (Connected()) return;
   ConnectionSpec spec = ParseConnectionSpec(ConnectionString);
   if (spec.provider.isEmpty()) spec.provider = Provider;
+  // Without Windows authentication the login is the user named; without one
+  // there is none, as on the product's server. The client library would
+  // otherwise log in as whoever runs the program.
+  if (!spec.integrated && spec.user.isEmpty()) throw EDatabaseError(QStringLiteral("Login failed for user ''."));
   EngineSettings settings = CurrentEngineSettings();
   std::unique_ptr<TEngine> engine =
       settings.kind == EngineSettings::Odbc ? MakeOdbcEngine(settings.odbcDriver) : MakePostgresEngine();

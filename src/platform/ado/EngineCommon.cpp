@@ -23,10 +23,10 @@ ServerAddress SplitServer(const QString& dataSource) {
 }
 
 QString SessionMarker(const QString& appName) {
-  QString marker = QStringLiteral("%1##%2@%3")
-                       .arg(appName)
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(QSysInfo::machineHostName());
+  // Put together, not formatted: the application name comes from the
+  // connection string and may hold anything, "%1" included.
+  QString marker = appName + QStringLiteral("##") + QString::number(QCoreApplication::applicationPid()) +
+                   QLatin1Char('@') + QSysInfo::machineHostName();
   // The server keeps 63 bytes of it; cut on a character boundary.
   while (marker.toUtf8().size() > 63) marker.chop(1);
   return marker;
