@@ -76,13 +76,18 @@ TEST(ConcurrentImportTest, TwoImportsIntoOneCompanyNeverShareNumbersDocumentsOrC
             0);
   EXPECT_EQ(scalar("select count(*) from kontrahent"), kContractors);
   EXPECT_EQ(scalar("select count(distinct nipl) from kontrahent"), kContractors);
+  EXPECT_EQ(scalar("select count(*) from rv_grupa_klasyfikacji"), 1);
+  EXPECT_EQ(scalar("select count(*) from rv_klasyfikacja"), 1);
 
   // Either the imports ran one after the other (the second declined every
-  // duplicate) or the second found the company taken and said why.
+  // duplicate), or the second found the company taken and said why: at its
+  // start, when the first was creating the company's import category, or at
+  // its first record.
   const QString taken = QStringLiteral("Another import into company %1 is running").arg(LedgerSession::kCompany);
   if (outA.contains(taken) || outB.contains(taken)) {
     const QString& loser = outA.contains(taken) ? outA : outB;
-    EXPECT_TRUE(loser.contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 1): ") + taken))
+    EXPECT_TRUE(loser.contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 1): ") + taken) ||
+                loser.contains(QStringLiteral("importfile: ") + taken))
         << loser.left(3000).toStdString();
   }
 }
