@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         QStringLiteral(";User ID=u;Initial Catalog=") + ado::QuoteConnectionValue(text) +
                         QStringLiteral(";Data Source=s");
   const auto pairs = ado::ParseConnectionString(oleDb);
-  if (pairs.size() != 4) Broken("a quoted value added or lost attributes", text);
+  if (pairs.size() != 5) Broken("a quoted value added or lost attributes", text);
   const ado::ConnectionSpec spec = ado::ParseConnectionSpec(oleDb);
   // Unquoted values lose their outer blanks, so the quoting must keep them.
   if (spec.password != text || spec.database != text || spec.user != QLatin1String("u"))
