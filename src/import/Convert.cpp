@@ -19,6 +19,7 @@
 #include "platform/ado/Ado.h"
 
 #include <climits>
+#include <limits>
 
 bool ContinueOnConversionError = false;
 bool ContinueOnFileError = false;
@@ -237,9 +238,55 @@ int TConvert::Finish() {
 bool TConvert::LineMode() const { return CurrentKsiega != nullptr && CurrentKsiega->FileFormat == 9; }
 
 QString TConvert::FindLink(const QString& key) const {
-  for (const auto& link : Links)
-    if (link->FirmID == FirmID && link->Key == key) return link->NewKey;
-  return QStringLiteral("-1");
+  const QString found = Links.Find(FirmID, key);
+  return found.isNull() ? QStringLiteral("-1") : found;
+}
+
+namespace {
+
+// The number whose decimal text this is exactly, as QString::number writes it.
+bool canonicalNumber(const QString& text, qint32& out) {
+  bool ok = false;
+  const int v = text.toInt(&ok, 10);
+  if (!ok || v == std::numeric_limits<qint32>::min() || QString::number(v) != text) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+void TLinkList::Add(int firmId, const QString& key, const QString& newKey) {
+  Entry e{firmId, 0, 0, kNumbers};
+  if (!canonicalNumber(key, e.key) || !canonicalNumber(newKey, e.newKey)) {
+    e.texts = static_cast<quint32>(texts_.size());
+    texts_.emplace_back(key, newKey);
+  }
+  entries_.push_back(e);
+}
+
+void TLinkList::clear() {
+  entries_.clear();
+  texts_.clear();
+}
+
+TLinkList::Ref TLinkList::operator[](size_t i) const {
+  const Entry& e = entries_.at(i);
+  if (e.texts != kNumbers) return Ref(TLink(e.firmId, texts_[e.texts].first, texts_[e.texts].second));
+  return Ref(TLink(e.firmId, QString::number(e.key), QString::number(e.newKey)));
+}
+
+QString TLinkList::Find(int firmId, const QString& key) const {
+  qint32 number = 0;
+  const bool numeric = canonicalNumber(key, number);
+  for (const Entry& e : entries_) {
+    if (e.firmId != firmId) continue;
+    if (e.texts != kNumbers) {
+      if (texts_[e.texts].first == key) return texts_[e.texts].second;
+    } else if (numeric && e.key == number) {
+      return QString::number(e.newKey);
+    }
+  }
+  return QString();
 }
 
 QString TConvert::GetString(int pos, int len) const {
@@ -451,8 +498,7 @@ int TConvert::ConvertFile(const QString& fileName) {
     }
     if (stop) break;
 
-    if (key != QLatin1String("-1") && malformed.isEmpty())
-      Links.push_back(std::make_unique<TLink>(FirmID, key, newKey));
+    if (key != QLatin1String("-1") && malformed.isEmpty()) Links.Add(FirmID, key, newKey);
     host->StepRecordProgress(static_cast<int>(std::min<qint64>(consumed, INT_MAX)));
   }
 
