@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libqt6sql6-psql libqt6sql6-odbc
   postgresql postgresql-client postgresql-contrib
-  unixodbc unixodbc-dev odbc-postgresql tdsodbc freetds-bin
+  unixodbc unixodbc-dev odbc-postgresql tdsodbc freetds-bin libpq-dev
   fonts-dejavu-core xvfb xauth xdotool
   g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev
   libshp-dev

@@ -57,8 +57,60 @@ $$;
 create trigger rv_maxvalues_write instead of insert or update on RV_MaxValues
   for each row execute function rv_maxvalues_write();
 
+-- An import holds rows of its company that other sessions cannot see until it
+-- commits. The first numbering call of a transaction, and the first category
+-- it creates, take the company until that transaction ends (advisory lock
+-- 712, company); another session's attempt fails at once, naming the session
+-- that holds it. Waiting is not an option: the other import may run for
+-- minutes, longer than any statement may.
+create or replace function rv_take_company(p_firma integer) returns void
+  language plpgsql volatile as
+$$
+declare
+  holder integer;
+begin
+  if p_firma is null or pg_try_advisory_xact_lock(712, p_firma) then
+    return;
+  end if;
+  select l.pid into holder from pg_locks l
+   where l.locktype = 'advisory' and l.classid = 712 and l.objid = p_firma and l.granted
+     and l.database = (select d.oid from pg_database d where d.datname = current_database())
+   limit 1;
+  raise exception 'Another import into company % is running (server process %); ledger and register numbers of the company are taken until it ends', p_firma, coalesce(holder::text, '?')
+    using errcode = '55P03';
+end
+$$;
+
+create or replace function rv_category_group_takes_company() returns trigger
+  language plpgsql as
+$$
+begin
+  perform rv_take_company(new.ID_FIRMY);
+  return new;
+end
+$$;
+
+create trigger rv_category_group_takes_company before insert on rv_grupa_klasyfikacji
+  for each row execute function rv_category_group_takes_company();
+
+create or replace function rv_category_takes_company() returns trigger
+  language plpgsql as
+$$
+begin
+  perform rv_take_company(g.ID_FIRMY) from rv_grupa_klasyfikacji g where g.ID = new.ID_GRUPY_KLASYFIKACJI;
+  return new;
+end
+$$;
+
+create trigger rv_category_takes_company before insert on RV_klasyfikacja
+  for each row execute function rv_category_takes_company();
+
 -- Ledger and register numbers of a new entry. Reads RV_ZAPIS in the caller's
 -- transaction, so entries written earlier in the same import count.
+-- It takes the company first (rv_take_company), so a second import of the
+-- company fails its records at once instead of handing out the same numbers
+-- again; its duplicate check and contractor lookups come after this call and
+-- so never miss the other import's rows either.
 --   ledger number: 1 + the largest NR_ZAPISU_KSIEGI of the company's entries
 --                  whose DATA_ZAPISU lies in the year of the entry date;
 --   register number: 1 + the largest NR_ZAPISU_REJESTRU of the company's
@@ -69,11 +121,13 @@ create or replace function RV_NrKsiegowaniaPobierz(
     p_firma integer, p_rejestr integer, p_opcja integer,
     p_data_zapisu date, p_data_wystawienia date, p_data_przychodu date, p_miesiac_vat date)
   returns table (nr_zapisu_ksiegi integer, nr_zapisu_rejestru integer)
-  language plpgsql stable as
+  language plpgsql volatile as
 $$
 -- plpgsql keeps the plans of its queries for the session, which saves
--- planning them again for every entry of an import.
+-- planning them again for every entry of an import. Volatile, so that its
+-- queries see what was committed up to the moment the company was taken.
 begin
+  perform rv_take_company(p_firma);
   -- The largest number as the first row of the index read backwards: a
   -- plain max() may read every entry of the period while the table's
   -- statistics still call it empty, as they do during a first import.

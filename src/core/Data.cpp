@@ -183,6 +183,8 @@ int TDataM::GetNextID(int counter) {
   try {
     MaxValuesConnection.BeginTrans();
     began = true;
+  } catch (const ado::EConnectionLost&) {
+    throw;
   } catch (const std::exception&) {
   }
 
@@ -193,6 +195,8 @@ int TDataM::GetNextID(int counter) {
     result = counterDataSet_->Fields(0).AsInteger();
     counterDataSet_->Close();
     NextIDFailed = false;
+  } catch (const ado::EConnectionLost&) {
+    throw;
   } catch (const std::exception&) {
     result = 0;
     try {
@@ -204,6 +208,8 @@ int TDataM::GetNextID(int counter) {
   if (began) {
     try {
       MaxValuesConnection.CommitTrans();
+    } catch (const ado::EConnectionLost&) {
+      throw;
     } catch (const std::exception&) {
       // A value whose increment was not committed may be handed out again.
       result = 0;
@@ -236,6 +242,9 @@ int TDataM::InsertRecord(int registryId, QString columns, QString values) {
       IntegratedCommand.Execute();
       IntegratedCommand.ParamCheck = true;
       return newKey;
+    } catch (const ado::EConnectionLost&) {
+      IntegratedCommand.ParamCheck = true;
+      throw;
     } catch (const Exception& e) {
       IntegratedCommand.ParamCheck = true;
       if (TCoreHost* host = CoreHost()) host->SetLastErrorDetail(e.Message());
@@ -251,6 +260,8 @@ int TDataM::ExecInsertDataSet(ado::TADODataSet& dataSet, const QString& descript
     const int key = dataSet.Fields(0).AsInteger();
     dataSet.Close();
     return key;
+  } catch (const ado::EConnectionLost&) {
+    throw;
   } catch (const Exception&) {
     try {
       dataSet.Close();

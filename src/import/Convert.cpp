@@ -16,6 +16,10 @@
 #include "platform/MessageBox.h"
 #include "platform/NumberFormat.h"
 #include "platform/Win1250.h"
+#include "platform/ado/Ado.h"
+
+#include <climits>
+#include <limits>
 
 bool ContinueOnConversionError = false;
 bool ContinueOnFileError = false;
@@ -23,7 +27,6 @@ int LumpSumRateIndex = 0;
 
 namespace {
 
-constexpr int kReadBufferSize = 3000;
 constexpr int kLineRecordChars = 678;
 constexpr int kAnswerNo = 7, kAnswerYesToAll = 10;
 
@@ -67,54 +70,104 @@ bool parseDatePart(const QString& s, int& out) {
   return parseInt(s.mid(i), out);
 }
 
-// The file's text lines: a line ends at CR LF, a lone CR or a lone LF; a last
-// line without a break counts.
-QStringList textLines(const QByteArray& bytes) {
-  QStringList lines;
-  const char* d = bytes.constData();
-  const qsizetype n = bytes.size();
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (d[i] != '\r' && d[i] != '\n') continue;
-    lines << FromWin1250(d + start, i - start);
-    if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines << FromWin1250(d + start, n - start);
-  return lines;
-}
-
-// The whole file, read without moving the handle's position.
-QByteArray readWhole(int fd) {
-  QByteArray all;
-  char chunk[65536];
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw Exception(QStringLiteral("Read error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (got == 0) break;
-    all.append(chunk, got);
-    at += got;
-  }
-  return all;
-}
-
+// Only a regular file is an entry file: a FIFO would wait for a writer and a
+// device such as /dev/zero would never end.
 int openForReading(const QString& name) {
-  const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-int readChecked(int fd, char* buffer, int count) {
-  const int n = FileRead(fd, buffer, count);
-  if (n < 0) throw Exception(QStringLiteral("Read error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-  return n;
+qsizetype breakBytes(const char* bytes, qsizetype n) {
+  if (n >= 2 && bytes[n - 2] == '\r' && bytes[n - 1] == '\n') return 2;
+  return n >= 1 && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r') ? 1 : 0;
+}
+
+// A forward reader over the open file with a fixed buffer, so that memory
+// stays the same whatever the file's size.
+class RecordStream {
+public:
+  explicit RecordStream(int fd) : fd_(fd) {}
+
+  // Makes at least count bytes available unless the file ends first; the
+  // number available.
+  qsizetype Fill(qsizetype count) {
+    if (start_ > 0 && start_ + count > buffer_.size()) {
+      buffer_.remove(0, start_);
+      start_ = 0;
+    }
+    while (!eof_ && Available() < count) {
+      char chunk[kChunk];
+      const int n = FileRead(fd_, chunk, kChunk);
+      if (n < 0) throw Exception(QStringLiteral("Read error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+      if (n == 0) eof_ = true;
+      buffer_.append(chunk, n);
+    }
+    return Available();
+  }
+  qsizetype Available() const { return buffer_.size() - start_; }
+  const char* Data() const { return buffer_.constData() + start_; }
+  void Consume(qsizetype count) { start_ += std::min(count, Available()); }
+  bool AtEnd() { return Fill(1) == 0; }
+
+  // The length of the bytes up to and including the next line break (CR LF,
+  // a lone LF or a lone CR), at most limit; -1 when the file ends first.
+  // Bytes beyond the limit are not kept: the caller gets limit and skips on
+  // with SkipLine.
+  qsizetype LineLength(qsizetype limit) {
+    for (qsizetype i = 0;; ++i) {
+      if (i >= limit) return limit;
+      if (Fill(i + 2) <= i) return -1;
+      const char c = Data()[i];
+      if (c == '\n') return i + 1;
+      if (c == '\r') return Available() > i + 1 && Data()[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+  }
+  // Consumes through the next line break or to the end; the bytes consumed,
+  // and in breakLength the line break's.
+  qint64 SkipLine(qsizetype& breakLength) {
+    qint64 skipped = 0;
+    for (;;) {
+      const qsizetype n = LineLength(kChunk);
+      breakLength = n < 0 ? 0 : breakBytes(Data(), n);
+      const qsizetype take = n < 0 ? Available() : n;
+      Consume(take);
+      skipped += take;
+      if (n < 0 || breakLength > 0) return skipped;
+    }
+  }
+
+private:
+  static constexpr int kChunk = 65536;
+  int fd_;
+  QByteArray buffer_;
+  qsizetype start_ = 0;
+  bool eof_ = false;
+};
+
+// A record's text: Windows-1250, a NUL read as the blank the fixed-width
+// writers pad with, so that no byte can cut a statement short.
+QString RecordText(const char* bytes, qsizetype n) {
+  QString text = FromWin1250(bytes, n);
+  text.replace(QChar(u'\0'), QLatin1Char(' '));
+  return text;
+}
+
+// What may follow the last record without being one: line breaks, blanks,
+// NUL padding, the DOS end-of-file byte and the converter's end mark 0xFF.
+bool OnlyEndBytes(const char* bytes, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c != '\r' && c != '\n' && c != ' ' && c != 0 && c != 0x1A && c != 0xFF) return false;
+  }
+  return true;
 }
 
 // Restores the decimal separator and closes the file however ConvertFile ends.
@@ -153,7 +206,19 @@ bool skipped(const QString& code, const TAdvancedFlags& a) {
 
 // A last line that the line mode passes over: empty, or the converter's end
 // mark, the byte 0xFF alone.
-bool isEndLine(const QString& line) { return line.isEmpty() || line == FromWin1250("\xFF", 1); }
+bool isEndLine(const char* bytes, qsizetype n) { return n == 0 || (n == 1 && bytes[0] == '\xFF'); }
+
+// A record of the record size whose line break stands where the record size
+// puts it, and nowhere before.
+bool wholeRecord(const char* bytes, qsizetype size) {
+  if (size < 2 || bytes[size - 2] != '\r' || bytes[size - 1] != '\n') return false;
+  for (qsizetype i = 0; i + 1 < size - 2; ++i)
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') return false;
+  return true;
+}
+
+// Longer lines are not records of any layout; they are failed, not kept.
+constexpr qsizetype kLongestLine = 1 << 20;
 
 }  // namespace
 
@@ -173,9 +238,55 @@ int TConvert::Finish() {
 bool TConvert::LineMode() const { return CurrentKsiega != nullptr && CurrentKsiega->FileFormat == 9; }
 
 QString TConvert::FindLink(const QString& key) const {
-  for (const auto& link : Links)
-    if (link->FirmID == FirmID && link->Key == key) return link->NewKey;
-  return QStringLiteral("-1");
+  const QString found = Links.Find(FirmID, key);
+  return found.isNull() ? QStringLiteral("-1") : found;
+}
+
+namespace {
+
+// The number whose decimal text this is exactly, as QString::number writes it.
+bool canonicalNumber(const QString& text, qint32& out) {
+  bool ok = false;
+  const int v = text.toInt(&ok, 10);
+  if (!ok || v == std::numeric_limits<qint32>::min() || QString::number(v) != text) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+void TLinkList::Add(int firmId, const QString& key, const QString& newKey) {
+  Entry e{firmId, 0, 0, kNumbers};
+  if (!canonicalNumber(key, e.key) || !canonicalNumber(newKey, e.newKey)) {
+    e.texts = static_cast<quint32>(texts_.size());
+    texts_.emplace_back(key, newKey);
+  }
+  entries_.push_back(e);
+}
+
+void TLinkList::clear() {
+  entries_.clear();
+  texts_.clear();
+}
+
+TLinkList::Ref TLinkList::operator[](size_t i) const {
+  const Entry& e = entries_.at(i);
+  if (e.texts != kNumbers) return Ref(TLink(e.firmId, texts_[e.texts].first, texts_[e.texts].second));
+  return Ref(TLink(e.firmId, QString::number(e.key), QString::number(e.newKey)));
+}
+
+QString TLinkList::Find(int firmId, const QString& key) const {
+  qint32 number = 0;
+  const bool numeric = canonicalNumber(key, number);
+  for (const Entry& e : entries_) {
+    if (e.firmId != firmId) continue;
+    if (e.texts != kNumbers) {
+      if (texts_[e.texts].first == key) return texts_[e.texts].second;
+    } else if (numeric && e.key == number) {
+      return QString::number(e.newKey);
+    }
+  }
+  return QString();
 }
 
 QString TConvert::GetString(int pos, int len) const {
@@ -238,7 +349,8 @@ int TConvert::ConvertFile(const QString& fileName) {
 
   guard.fd = openForReading(name);
   if (guard.fd < 0) {
-    if (QFileInfo(name).isFile()) {
+    const QFileInfo info(name);
+    if (info.exists() && !info.isDir()) {
       host->AppendToLastReportLine(QStringLiteral(" - błąd otwarcia"));
       ask(QStringLiteral("Błąd otwarcia pliku ") + name, ContinueOnFileError);
     } else {
@@ -248,31 +360,64 @@ int TConvert::ConvertFile(const QString& fileName) {
     return status;
   }
 
-  QStringList lines = textLines(readWhole(guard.fd));
   ReadHeader(guard.fd);
-
-  std::vector<char> buffer(static_cast<size_t>(std::max(kReadBufferSize, RecordSize)));
   if (::lseek(guard.fd, 0, SEEK_SET) < 0)
     throw Exception(QStringLiteral("Seek error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-  if (readChecked(guard.fd, buffer.data(), 2) == 0) {
+  RecordStream in(guard.fd);
+  if (in.Fill(2) == 0) {
     host->AppendToLastReportLine(QStringLiteral(" - pusty plik"));
     return status;
   }
+  in.Consume(2);
 
   QString key = QStringLiteral("-1");
   QString newKey;
-  qsizetype lineIndex = 1;
   for (;;) {
-    const int n = RecordSize > 0 ? readChecked(guard.fd, buffer.data(), RecordSize) : 0;
-    const bool whole = RecordSize > 0 && n == RecordSize;
     const bool lineMode = LineMode();
-    if (!whole && lineIndex >= lines.size() - 1) {
-      // Short reads come before the lines run out in line mode: its last line
-      // is a record unless it is the end mark.
-      const bool lastLineRecord = lineMode && lineIndex == lines.size() - 1 && !isEndLine(lines.last());
-      if (!lastLineRecord) break;
+    // The next record: its bytes, its line break included, and whether it is
+    // one (a record of the wrong length, or a last record cut short, is
+    // reported instead of being read as shifted fields).
+    qsizetype length = 0;
+    qint64 consumed = 0;
+    QString malformed;
+    bool cutShort = false;
+    if (lineMode) {
+      length = in.LineLength(kLongestLine);
+      if (length < 0) length = in.Available();
+      if (length == 0) break;
+      if (length == kLongestLine && breakBytes(in.Data(), length) == 0) {
+        malformed = QStringLiteral("wrong");
+      } else {
+        const qsizetype content = length - breakBytes(in.Data(), length);
+        const bool last = in.Fill(length + 1) == length;
+        if (last && isEndLine(in.Data(), content)) {
+          host->StepRecordProgress(static_cast<int>(length));
+          break;
+        }
+      }
+    } else {
+      const qsizetype got = in.Fill(std::max(RecordSize, 0));
+      if (got == 0) break;
+      if (got < RecordSize && OnlyEndBytes(in.Data(), got)) {
+        host->StepRecordProgress(static_cast<int>(got));
+        break;
+      }
+      if (RecordSize >= 2 && got >= RecordSize && wholeRecord(in.Data(), RecordSize)) {
+        length = RecordSize;
+      } else {
+        length = in.LineLength(std::max<qsizetype>(RecordSize, 2) * 4 + 2);
+        if (length < 0) {
+          length = in.Available();
+          cutShort = true;
+        }
+        // All of a record but its closing line break, at the very end.
+        if (cutShort && length == RecordSize - 2 && RecordSize >= 2 && !OnlyEndBytes(in.Data(), length)) {
+          cutShort = false;
+        } else {
+          malformed = QStringLiteral("wrong");
+        }
+      }
     }
-    if (lineMode && lineIndex >= lines.size()) break;
 
     if (host->AbortRequested()) {
       host->AppendToLastReportLine(QStringLiteral(" - przerwano"));
@@ -280,22 +425,51 @@ int TConvert::ConvertFile(const QString& fileName) {
       break;
     }
 
-    if (skipped(TableCode, host->Advanced())) {
-      host->StepRecordProgress(n);
-      ++lineIndex;
+    if (!malformed.isEmpty()) {
+      // Only the key is read; the rest of an over-long record is passed over.
+      Record = RecordText(in.Data(), std::min<qsizetype>(length, 8));
+      const qsizetype brk = breakBytes(in.Data(), length);
+      in.Consume(length);
+      consumed = length;
+      qint64 chars = length - brk;
+      if (brk == 0 && !cutShort) {
+        // No line break within reach: the record runs on to the next one.
+        qsizetype restBreak = 0;
+        const qint64 rest = in.SkipLine(restBreak);
+        consumed += rest;
+        chars += rest - restBreak;
+      }
+      key = QString::number(GetInt(1, 8));
+      const QString expected = QString::number(lineMode ? kLongestLine : std::max(RecordSize - 2, 0));
+      malformed = cutShort ? QStringLiteral("     Błąd: rekord ") + key + QStringLiteral(" na końcu pliku jest niepełny (") +
+                                 QString::number(chars) + QStringLiteral(" znaków zamiast ") + expected +
+                                 QStringLiteral(")")
+                           : QStringLiteral("     Błąd: rekord ") + key + QStringLiteral(" ma ") + QString::number(chars) +
+                                 QStringLiteral(" znaków zamiast ") + expected;
+    } else if (skipped(TableCode, host->Advanced())) {
+      in.Consume(length);
+      host->StepRecordProgress(static_cast<int>(length));
       continue;
+    } else if (lineMode) {
+      Record = RecordText(in.Data(), length - breakBytes(in.Data(), length))
+                   .leftJustified(kLineRecordChars, QLatin1Char(' '));
+      in.Consume(length);
+      consumed = length;
+    } else {
+      Record = RecordText(in.Data(), length);
+      if (length == RecordSize - 2) Record += QLatin1String("\r\n");
+      in.Consume(length);
+      consumed = length;
     }
 
     bool stop = false;
     try {
-      if (lineMode)
-        Record = lines.at(lineIndex).leftJustified(kLineRecordChars, QLatin1Char(' '));
-      else
-        Record = FromWin1250(buffer.data(), n);
-      ++lineIndex;
       host->ProcessMessages();
-
-      const int rc = ConvertRecord(key, newKey);
+      int rc = -1;
+      if (malformed.isEmpty())
+        rc = ConvertRecord(key, newKey);
+      else
+        ReportError(malformed);
       if (rc == -1) {
         if (host->AbortRequested()) {
           status = -1;
@@ -316,13 +490,16 @@ int TConvert::ConvertFile(const QString& fileName) {
       host->AppendToLastReportLine(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu ") + key +
                                    QStringLiteral("): ") + message);
       host->AddReportLine(QString());
+      // Nothing more can be done on a connection the server has closed: the
+      // file ends here and the import run rolls back and shows the cause.
+      if (dynamic_cast<const ado::EConnectionLost*>(&error)) throw;
       ask(QStringLiteral("Krytyczny błąd konwersji pliku ") + name, ContinueOnConversionError);
       stop = status == -1;
     }
     if (stop) break;
 
-    if (key != QLatin1String("-1")) Links.push_back(std::make_unique<TLink>(FirmID, key, newKey));
-    host->StepRecordProgress(n);
+    if (key != QLatin1String("-1") && malformed.isEmpty()) Links.Add(FirmID, key, newKey);
+    host->StepRecordProgress(static_cast<int>(std::min<qint64>(consumed, INT_MAX)));
   }
 
   if (status == 1) Finish();

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Host.h"
@@ -17,6 +19,62 @@ public:
   int FirmID;
   QString Key;
   QString NewKey;
+};
+
+// The key links of one file. A file may hold hundreds of thousands of
+// records, and a link of two texts costs well over a hundred bytes, so links
+// whose keys are plain decimal numbers, as every converter's are, keep them as
+// numbers; any other text is kept as it is.
+class TLinkList {
+public:
+  // A link read back; used like the pointer the list once held.
+  class Ref {
+  public:
+    explicit Ref(TLink link) : link_(std::move(link)) {}
+    const TLink* operator->() const { return &link_; }
+    const TLink& operator*() const { return link_; }
+
+  private:
+    TLink link_;
+  };
+  class const_iterator {
+  public:
+    const_iterator(const TLinkList* list, size_t at) : list_(list), at_(at) {}
+    Ref operator*() const { return (*list_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+  private:
+    const TLinkList* list_;
+    size_t at_;
+  };
+
+  void push_back(std::unique_ptr<TLink> link) { Add(link->FirmID, link->Key, link->NewKey); }
+  void Add(int firmId, const QString& key, const QString& newKey);
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear();
+  Ref operator[](size_t i) const;
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, entries_.size()); }
+  // The NewKey of the first link of the firm with exactly that key; null when
+  // there is none.
+  QString Find(int firmId, const QString& key) const;
+
+private:
+  static constexpr quint32 kNumbers = 0xFFFFFFFFu;
+  struct Entry {
+    qint32 firmId;
+    qint32 key;
+    qint32 newKey;
+    quint32 texts;  // index into texts_, or kNumbers
+  };
+  std::deque<Entry> entries_;
+  std::deque<std::pair<QString, QString>> texts_;
 };
 
 // Run flags, set by the import run before each file.
@@ -57,7 +115,7 @@ public:
   int RecordSize = 0;
   QString Record;
   int FirmID = 0;
-  std::vector<std::unique_ptr<TLink>> Links;
+  TLinkList Links;
   QStringList DeferredSQL;
 };
 

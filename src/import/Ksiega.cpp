@@ -16,11 +16,17 @@ namespace {
 
 // The file-name part of a path as the user chose it: the text after the last
 // slash, backslash or drive colon, extension included.
+// The name after the last path separator of this platform; elsewhere a
+// backslash or a colon is part of the name.
 QString FileNamePart(const QString& path) {
   qsizetype cut = -1;
   for (qsizetype i = 0; i < path.size(); ++i) {
     const QChar c = path.at(i);
+#ifdef Q_OS_WIN
     if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) cut = i;
+#else
+    if (c == QLatin1Char('/')) cut = i;
+#endif
   }
   return path.mid(cut + 1);
 }

@@ -870,6 +870,61 @@ TEST_F(EntryImportTest, EnsureCountryAndCurrency) {
   EXPECT_EQ(Count(QStringLiteral("waluty")), 1);
 }
 
+// A format-0 file of six records: record 3 one character short, and a NUL in
+// record 5's contractor name. The short record fails under its key; the rest
+// import unshifted, the NUL as the blank it pads with.
+TEST_F(EntryImportTest, ShortRecordAndNulByteLoseNothingElse) {
+  for (int answer : {6, 7}) {
+    Start();
+    Register(3, 1);
+    QByteArray bytes("\r\n");
+    for (int k = 1; k <= 6; ++k) {
+      EntryRecord r = Sale(0, k, QStringLiteral("FV/%1").arg(k));
+      r.SetAmount("net0", 100).SetAmount("vat0", 22).SetAmount("amount", 122);
+      QByteArray record = BuildEntryFile({r}).mid(2);
+      if (k == 3) record.remove(100, 1);
+      if (k == 5) record.replace(record.indexOf("Hurtownia "), 10, QByteArray("Hurtownia\0", 10));
+      bytes += record;
+    }
+    const QString path = dir.filePath(QStringLiteral("Sprzedaz 03.rvm"));
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    s->host.entryFilePath = path;
+    s->host.continueAnswers = {answer};
+    EXPECT_EQ(RunEntryImport(LedgerSession::kCompany, path), answer == 6) << s->host.ReportText().toStdString();
+
+    const QString report = s->host.ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("     Błąd: rekord 3 ma %1 znaków zamiast %2")
+                                    .arg(RecordChars(0) - 1)
+                                    .arg(RecordChars(0))))
+        << report.toStdString();
+    ASSERT_EQ(s->host.questions.size(), 1u) << report.toStdString();
+    if (answer == 7) {
+      EXPECT_EQ(Count(QStringLiteral("rv_zapis")), 0);
+      continue;
+    }
+    EXPECT_EQ(s->db.Column(QStringLiteral("select nr_dokumentu from rv_zapis order by id")),
+              (QVariantList{"FV/1", "FV/2", "FV/4", "FV/5", "FV/6"}));
+    EXPECT_EQ(s->db.Scalar(QStringLiteral("select count(*) from rv_zapis where data_zapisu <> '2024-03-15'")).toInt(), 0);
+    EXPECT_EQ(s->db.Column(QStringLiteral("select nazwa from kontrahent order by nazwa")),
+              (QVariantList{"Hurtownia Łódź"}));
+  }
+}
+
+// The category an import files its entries under is named after the entry
+// file: everything after the last path separator, colons and backslashes
+// being ordinary characters of a name here.
+TEST_F(EntryImportTest, CategoryIsTheNameAfterTheLastSeparator) {
+  for (const QString& name : {QStringLiteral("time 12:30.rvm"), QStringLiteral("a\\b.rvm"), QStringLiteral("c:d.rvm")}) {
+    Start();
+    Register(3, 1);
+    EntryRecord r = Sale(0, 1, QStringLiteral("FV/1"));
+    r.SetAmount("net0", 100).SetAmount("vat0", 22).SetAmount("amount", 122);
+    s->host.entryFilePath = dir.filePath(name);
+    ASSERT_TRUE(Import({r}, name)) << s->host.ReportText().toStdString();
+    EXPECT_EQ(s->db.Column(QStringLiteral("select nazwa from rv_klasyfikacja")), QVariantList{name});
+  }
+}
+
 TEST_F(EntryImportTest, ImportFileTool) {
   const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/importfile/importfile"));
   ASSERT_TRUE(QFileInfo::exists(tool)) << "build the importfile target: " << tool.toStdString();

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fixtures/EntryFileWriter.h"
 #include "fixtures/FakeHost.h"
@@ -487,6 +488,112 @@ TEST_F(FileLoop, GarbageFilesEndWithAReportLine) {
     EXPECT_EQ(conv.ConvertFile(path), 1) << c.name;
     ASSERT_FALSE(host.report.isEmpty()) << c.name;
     EXPECT_TRUE(host.report.first().startsWith(line(path))) << c.name;
+  }
+}
+
+// Records whose line break is not where the record size puts it, and a last
+// record cut short: each fails under its own key with the continue question,
+// and the records around it are read whole and unshifted.
+struct ShapeCase {
+  const char* name;
+  int badRecord;     // 1-based, in a file of six records
+  int delta;         // characters added to (or, negative, taken from) it
+  bool cutAtEnd;     // the file ends inside the last record
+  const char* reason;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordShape : public FileLoop, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(RecordShape, FailsUnderItsOwnKeyAndTheOthersStayWhole) {
+  const ShapeCase& c = GetParam();
+  QByteArray bytes("\r\n");
+  for (int k = 1; k <= 6; ++k) {
+    QByteArray rec = QByteArray::number(k).rightJustified(8, '0');
+    const int chars = kSize - 2 + (k == c.badRecord ? c.delta : 0);
+    rec += QByteArray(chars - rec.size(), static_cast<char>('a' + k));
+    bytes += rec + (k == 6 && c.cutAtEnd ? QByteArray() : QByteArray("\r\n"));
+  }
+  const QString path = write(bytes);
+
+  for (int answer : {6, 7}) {
+    host.report.clear();
+    host.questions.clear();
+    host.continueAnswers = {answer};
+    ScriptedConverter conv(kSize);
+    const int stopped = answer == 7;
+    EXPECT_EQ(conv.ConvertFile(path), stopped ? -1 : 1);
+
+    QStringList expected;
+    for (int k = 1; k <= 6; ++k) {
+      if (k == c.badRecord || (stopped && k > c.badRecord)) continue;
+      expected << QString::number(k).rightJustified(8, QLatin1Char('0')) +
+                      QString(kSize - 10, QLatin1Char(static_cast<char>('a' + k))) + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(conv.records, expected) << answer;
+    const QString reason = QStringLiteral("     Błąd: rekord %1 ").arg(c.badRecord) + QString::fromUtf8(c.reason);
+    ASSERT_EQ(host.report.size(), 2) << host.report.join(u'|').toStdString();
+    EXPECT_EQ(host.report[0], line(path) + reason);
+    EXPECT_EQ(host.report[1], QStringLiteral(" - błąd konwersji") + (stopped ? QString() : QStringLiteral(" - ok")));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].message, QStringLiteral("Błąd konwersji pliku ") + path);
+    EXPECT_EQ(host.questions[0].detail, reason);
+    // Nothing was converted for it, so nothing links it.
+    EXPECT_EQ(conv.Links.size(), static_cast<size_t>(expected.size()));
+    if (!stopped) {
+      EXPECT_EQ(host.progress, bytes.size() - 2);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordShape,
+    ::testing::Values(ShapeCase{"oneShort", 3, -1, false, "ma 17 znaków zamiast 18"},
+                      ShapeCase{"tenShort", 3, -10, false, "ma 8 znaków zamiast 18"},
+                      ShapeCase{"oneLong", 3, 1, false, "ma 19 znaków zamiast 18"},
+                      ShapeCase{"farTooLong", 2, 500, false, "ma 518 znaków zamiast 18"},
+                      ShapeCase{"firstShort", 1, -3, false, "ma 15 znaków zamiast 18"},
+                      ShapeCase{"lastCutShort", 6, -9, true, "na końcu pliku jest niepełny (9 znaków zamiast 18)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileLoop, LastRecordWithoutItsLineBreakIsConverted) {
+  QByteArray bytes = recordFile(3);
+  bytes.chop(2);
+  const QString path = write(bytes);
+  ScriptedConverter conv(kSize);
+  EXPECT_EQ(conv.ConvertFile(path), 1);
+  ASSERT_EQ(conv.records.size(), 3);
+  EXPECT_EQ(conv.records[2], QStringLiteral("00000003xxxxxxxxxx\r\n"));
+  EXPECT_EQ(host.report, QStringList{line(path) + " - ok"});
+}
+
+TEST_F(FileLoop, NulBytesAreReadAsBlanks) {
+  QByteArray bytes = recordFile(1);
+  bytes[2 + 9] = '\0';
+  bytes[2 + 17] = '\0';
+  const QString path = write(bytes);
+  ScriptedConverter conv(kSize);
+  EXPECT_EQ(conv.ConvertFile(path), 1);
+  ASSERT_EQ(conv.records.size(), 1);
+  EXPECT_EQ(conv.records[0], QStringLiteral("00000001x xxxxxxx \r\n"));
+}
+
+// Only regular files are entry files; anything else is a file that cannot be
+// opened, and the loop neither waits for a writer nor reads without end.
+TEST_F(FileLoop, FilesThatAreNotRegularFilesAreOpenErrors) {
+  const QString fifo = dir.filePath(QStringLiteral("kolejka.rvm"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null")}) {
+    host.report.clear();
+    host.questions.clear();
+    host.continueAnswers = {7};
+    ScriptedConverter conv(kSize);
+    EXPECT_EQ(conv.ConvertFile(path), -1) << path.toStdString();
+    EXPECT_EQ(host.report, QStringList{line(path) + " - błąd otwarcia"});
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].message, QStringLiteral("Błąd otwarcia pliku ") + path);
+    EXPECT_TRUE(conv.records.isEmpty());
   }
 }
 

@@ -220,10 +220,12 @@ TEST_F(KsiegaConstruction, LedgerKindOfTheCompany) {
 }
 
 TEST_F(KsiegaConstruction, ClassificationNamedAfterTheFile) {
+  // The name after the last separator of this platform: on Linux a backslash
+  // and a colon are characters of a file's name.
   const std::pair<const char*, const char*> cases[] = {
       {"/home/jan/Sprzedaz 05.rvm", "Sprzedaz 05.rvm"},
-      {"C:\\Dane\\Import\\O'Neil.rvm", "O'Neil.rvm"},
-      {"C:plik.dbf", "plik.dbf"},
+      {"/home/jan/C:\\Dane\\Import\\O'Neil.rvm", "C:\\Dane\\Import\\O'Neil.rvm"},
+      {"C:plik.dbf", "C:plik.dbf"},
       {"zakupy.rvm", "zakupy.rvm"},
   };
   int group = -1;

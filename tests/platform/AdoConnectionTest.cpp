@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -327,6 +329,36 @@ TEST(AdoConnection, ServerErrorsReachTheCallerWithTheServersText) {
   EXPECT_EQ(scalarText(*c, QStringLiteral("select 1")), QStringLiteral("1"));
 }
 
+// The caller gets the server's text and its detail as they stand, without
+// the driver's severity prefix, context lines or error code.
+TEST(AdoConnection, ServerErrorTextsAreExactlyTheServersOwn) {
+  TestLedger ledger(QStringLiteral("ado_text"));
+  auto c = connect(ledger.ConnectionString());
+  c->Execute(QStringLiteral("insert into kraje (SYM_KRAJU, NAZWA) values ('K1', 'x')"));
+  ledger.Exec(QStringLiteral(
+      "create function boom() returns integer language plpgsql as $$ begin raise exception 'własny błąd 50%%'; end $$"));
+  struct {
+    const char* sql;
+    const char* text;
+  } cases[] = {
+      {"select 1/0", "division by zero"},
+      {"insert into kraje (SYM_KRAJU, NAZWA) values ('K1', 'y')",
+       "duplicate key value violates unique constraint \"kraje_pkey\" Key (sym_kraju)=(K1) already exists."},
+      {"select boom()", "własny błąd 50%"},
+      {"select RV_NrKsiegowaniaPobierz('x')", nullptr},
+  };
+  for (const auto& k : cases) {
+    try {
+      c->Execute(QString::fromUtf8(k.sql));
+      ADD_FAILURE() << "no error: " << k.sql;
+    } catch (const EDatabaseError& e) {
+      if (k.text) EXPECT_EQ(e.Message(), QString::fromUtf8(k.text)) << k.sql;
+      for (const char* noise : {"ERROR:", "CONTEXT:", "LINE ", "(22012)", "(23505)", "(P0001)", "QPSQL"})
+        EXPECT_FALSE(e.Message().contains(QLatin1String(noise))) << e.what();
+    }
+  }
+}
+
 TEST(AdoConnection, BatchGivesItsLastResultSet) {
   TestLedger ledger(QStringLiteral("ado_batch"));
   auto c = connect(ledger.ConnectionString());
@@ -438,6 +470,39 @@ TEST(AdoConnection, SessionEndedByKillFailsOnItsNextStatement) {
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from kraje")).toInt(), 0);
 }
 
+// A session the server has ended is closed on the client's side: its cause is
+// kept, and nothing more is sent on it until it is opened again.
+TEST(AdoConnection, EndedSessionIsLostWithTheServersTextAndSendsNothingMore) {
+  TestLedger ledger(QStringLiteral("ado_lost"));
+  auto victim = connect(ledger.ConnectionString());
+  auto killer = connect(ledger.ConnectionString());
+  victim->BeginTrans();
+  const QString spid = scalarText(*victim, QStringLiteral("select @@spid"));
+  killer->Execute(QStringLiteral("select pg_terminate_backend(") + spid + QStringLiteral(", 10000)"));
+  const QString cause = QStringLiteral("terminating connection due to administrator command");
+  int sent = 0;
+  ado::SetStatementObserver([&](const ado::StatementEvent& e) {
+    if (e.connection == victim.get()) ++sent;
+  });
+  const std::function<void()> calls[] = {
+      [&] { victim->Execute(QStringLiteral("select 1")); }, [&] { victim->Execute(QStringLiteral("select 2")); },
+      [&] { victim->CommitTrans(); }, [&] { victim->BeginTrans(); }};
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    try {
+      calls[i]();
+      ADD_FAILURE() << "call " << i << " ran on an ended session";
+    } catch (const ado::EConnectionLost& e) {
+      EXPECT_EQ(e.Message(), cause) << i;
+    }
+  }
+  ado::SetStatementObserver(nullptr);
+  EXPECT_EQ(sent, 1);  // only the statement that found the session ended
+  EXPECT_FALSE(victim->Connected());
+  EXPECT_FALSE(victim->InTransaction());
+  victim->Open();
+  EXPECT_EQ(scalarText(*victim, QStringLiteral("select 3")), QStringLiteral("3"));
+}
+
 TEST(AdoConnection, SessionCatalogueShowsProgramProcessAndHost) {
   TestLedger ledger(QStringLiteral("ado_cat"));
   auto c = connect(ledger.ConnectionString());
@@ -514,6 +579,46 @@ TEST(AdoLogin, OperatingSystemLoginIsTheOsUser) {
   auto c = connect(ledger.ConnectionString());
   EXPECT_EQ(scalarText(*c, QStringLiteral("select current_user")), osUser());
   EXPECT_EQ(scalarText(*c, QStringLiteral("select DB_NAME()")), ledger.Name());
+}
+
+// Without Windows authentication and without a user name there is no login;
+// the client library must not fall back to the operating system's user.
+TEST(AdoLogin, NeitherWindowsAuthenticationNorAUserIsRefused) {
+  TestLedger ledger(QStringLiteral("ado_nouser"));
+  const StandIn& s = ledger.Server();
+  const QString rest = QStringLiteral(";Initial Catalog=") + ledger.Name() + QStringLiteral(";Data Source=") +
+                       s.DataSource() + QStringLiteral(";Application Name=") + kProgram;
+  for (const QString& text :
+       {QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;Password=;User ID=") + rest,
+        QStringLiteral("Provider=SQLOLEDB.1;Password=geheim") + rest,
+        QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=no") + rest,
+        QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DRIVER=SQL Server;SERVER=") + s.DataSource() +
+            QStringLiteral(";UID=;PWD=;APP=Konwerter ZQ-Rovel;DATABASE=") + ledger.Name() +
+            QStringLiteral("\";Network=dbmssocn")}) {
+    TADOConnection c;
+    c.ConnectionString = text;
+    try {
+      c.Open();
+      ADD_FAILURE() << "logged in as " << scalarText(c, QStringLiteral("select current_user")).toStdString() << ": "
+                    << text.toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Login failed for user ''.")) << text.toStdString();
+    }
+    EXPECT_FALSE(c.Connected());
+  }
+}
+
+// The application name reaches the session catalogue as it was written.
+TEST(AdoLogin, ApplicationNameIsNeverFormatted) {
+  TestLedger ledger(QStringLiteral("ado_appname"));
+  for (const QString& name : {QStringLiteral("A%2B"), QStringLiteral("%1%3%L1%%"), QStringLiteral("Konwerter %n")}) {
+    QString text = ledger.ConnectionString();
+    text.replace(kProgram, ado::QuoteConnectionValue(name));
+    ASSERT_TRUE(text.contains(name)) << text.toStdString();
+    auto c = connect(text);
+    EXPECT_EQ(scalarText(*c, QStringLiteral("select current_setting('application_name')")),
+              name + QStringLiteral("##%1@").arg(QCoreApplication::applicationPid()) + QSysInfo::machineHostName());
+  }
 }
 
 struct PasswordCase {

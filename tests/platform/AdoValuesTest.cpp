@@ -334,8 +334,34 @@ INSTANTIATE_TEST_SUITE_P(
                               ado::EngineSettings::Odbc, "PostgreSQL Unicode"},
                       IniCase{"[Other]\nKind=odbc\n[Engine]\nKind=postgresql\n", ado::EngineSettings::PostgreSql,
                               "FreeTDS"},
-                      IniCase{"[Other]\nKind=odbc\nOdbcDriver=X\n", ado::EngineSettings::PostgreSql, "FreeTDS"}),
+                      IniCase{"[Other]\nKind=odbc\nOdbcDriver=X\n", ado::EngineSettings::PostgreSql, "FreeTDS"},
+                      // A comment after a value, as the README writes them.
+                      IniCase{"[Engine]\nKind=odbc        ; postgresql (the default) or odbc\n"
+                              "OdbcDriver=FreeTDS     ; the ODBC driver for Kind=odbc\n",
+                              ado::EngineSettings::Odbc, "FreeTDS"},
+                      IniCase{"[Engine]\nKind=postgresql;odbc\nOdbcDriver=;x\n", ado::EngineSettings::PostgreSql,
+                              "FreeTDS"},
+                      IniCase{"[Engine]\nKind=   ; nothing chosen\n", ado::EngineSettings::PostgreSql, "FreeTDS"}),
     [](const auto& info) { return CaseName(info.index, info.param.content ? info.param.content : "noFile"); });
+
+TEST(EngineSetting, AnUnknownEngineIsAnError) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Engine.ini"));
+  for (const char* content : {"[Engine]\nKind=bogus\n", "[Engine]\nKind=odbc postgresql ; two\n",
+                              "[Engine]\nKind=sqlserver\n"}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    try {
+      ado::EngineSettings::FromFile(path);
+      ADD_FAILURE() << "accepted: " << content;
+    } catch (const ado::EDatabaseError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unknown database engine \""))) << e.what();
+      EXPECT_TRUE(e.Message().contains(path)) << e.what();
+    }
+  }
+}
 
 TEST(EngineSetting, OverrideWinsUntilReset) {
   ado::EngineSettings odbc;

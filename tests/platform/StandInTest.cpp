@@ -118,31 +118,55 @@ TEST(StandIn, NumberingCountsEntriesOfTheOpenTransaction) {
 
   Session import(ledger.Server(), ledger.Name());
   import.Exec(QStringLiteral("begin"));
+  // The import numbered its entry before writing it.
+  import.Row(QStringLiteral("select * from RV_NrKsiegowaniaPobierz(1,2,0,'20240115','20240115','20240115','20240115')"));
   import.Exec(EntryInsert(3, 1, 2, "20240115", 5, 3));
 
+  // Another session would not see the import's entries and would hand out
+  // their numbers again, so while the import's transaction has numbered an
+  // entry of company 1, any other session is refused for that company.
   struct Case {
     const char* args;
     int ledgerNo, registerNo;  // as the import's own session sees them
-    int otherLedgerNo, otherRegisterNo;  // as any other session does
+    int otherLedgerNo, otherRegisterNo;  // as any other session does; 0, 0: refused
   } cases[] = {
-      {"1,2,0,'20240131','20240131','20240131','20240131'", 6, 4, 5, 3},
-      {"1,2,0,'20240131','20240131','20240131','20240201'", 6, 1, 5, 1},  // next VAT month
-      {"1,0,0,'20240131','20240131','20240131','20240131'", 6, 0, 5, 0},  // no register
-      {"1,3,0,'20240131','20240131','20240131','20240131'", 6, 1, 5, 1},  // another register
-      {"1,2,0,'20231215','20231215','20231215','20231215'", 10, 8, 10, 8},  // the year before
+      {"1,2,0,'20240131','20240131','20240131','20240131'", 6, 4, 0, 0},
+      {"1,2,0,'20240131','20240131','20240131','20240201'", 6, 1, 0, 0},  // next VAT month
+      {"1,0,0,'20240131','20240131','20240131','20240131'", 6, 0, 0, 0},  // no register
+      {"1,3,0,'20240131','20240131','20240131','20240131'", 6, 1, 0, 0},  // another register
+      {"1,2,0,'20231215','20231215','20231215','20231215'", 10, 8, 0, 0},  // the year before
       {"2,2,0,'20240131','20240131','20240131','20240131'", 1, 1, 1, 1},  // another company
   };
   for (const Case& c : cases) {
     QString call = QStringLiteral("select * from RV_NrKsiegowaniaPobierz(%1)").arg(QString::fromLatin1(c.args));
+    if (c.otherLedgerNo == 0) {
+      try {
+        ledger.Rows(call);
+        ADD_FAILURE() << "another session numbered an entry of the company being imported: " << c.args;
+      } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+            QStringLiteral("Another import into company 1 is running (server process %1)").arg(import.Pid())))
+            << e.what();
+      }
+    } else {
+      QVariantList other = ledger.Rows(call).value(0);
+      ASSERT_EQ(other.size(), 2);
+      EXPECT_EQ(std::make_pair(other[0].toInt(), other[1].toInt()),
+                std::make_pair(c.otherLedgerNo, c.otherRegisterNo))
+          << c.args;
+    }
     QVariantList own = import.Row(call);
-    QVariantList other = ledger.Rows(call).value(0);
     ASSERT_EQ(own.size(), 2);
-    ASSERT_EQ(other.size(), 2);
     EXPECT_EQ(std::make_pair(own[0].toInt(), own[1].toInt()), std::make_pair(c.ledgerNo, c.registerNo)) << c.args;
-    EXPECT_EQ(std::make_pair(other[0].toInt(), other[1].toInt()), std::make_pair(c.otherLedgerNo, c.otherRegisterNo))
-        << c.args;
   }
   import.Exec(QStringLiteral("rollback"));
+  // Once the import has ended, the company is free again.
+  EXPECT_EQ(ledger.Rows(QStringLiteral("select * from RV_NrKsiegowaniaPobierz(1,2,0,'20240131','20240131','20240131',"
+                                       "'20240131')"))
+                .value(0)
+                .value(0)
+                .toInt(),
+            5);
 }
 
 TEST(StandIn, ContractorInsertedThroughTheViewIsFoundInTheTable) {

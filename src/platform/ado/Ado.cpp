@@ -240,10 +240,19 @@ EngineSettings EngineSettings::FromFile(const QString& path) {
     qsizetype eq = line.indexOf(u'=');
     if (eq < 0) continue;
     const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
-    if (key.compare(QLatin1StringView("Kind"), Qt::CaseInsensitive) == 0)
-      s.kind = value.compare(QLatin1StringView("odbc"), Qt::CaseInsensitive) == 0 ? Odbc : PostgreSql;
-    else if (key.compare(QLatin1StringView("OdbcDriver"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+    // A comment may follow the value; no engine or driver name holds a ';'.
+    QString value = line.mid(eq + 1);
+    if (const qsizetype semicolon = value.indexOf(u';'); semicolon >= 0) value.truncate(semicolon);
+    value = value.trimmed();
+    if (key.compare(QLatin1StringView("Kind"), Qt::CaseInsensitive) == 0) {
+      if (value.isEmpty() || value.compare(QLatin1StringView("postgresql"), Qt::CaseInsensitive) == 0)
+        s.kind = PostgreSql;
+      else if (value.compare(QLatin1StringView("odbc"), Qt::CaseInsensitive) == 0)
+        s.kind = Odbc;
+      else
+        throw EDatabaseError(QStringLiteral("Unknown database engine \"") + value + QStringLiteral("\" in ") + path +
+                             QStringLiteral(" (Kind=postgresql or Kind=odbc)"));
+    } else if (key.compare(QLatin1StringView("OdbcDriver"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
       s.odbcDriver = value;
   }
   return s;
@@ -277,16 +286,22 @@ void TADOConnection::Open() {
   if (Connected()) return;
   ConnectionSpec spec = ParseConnectionSpec(ConnectionString);
   if (spec.provider.isEmpty()) spec.provider = Provider;
+  // Without Windows authentication the login is the user named; without one
+  // there is none, as on the product's server. The client library would
+  // otherwise log in as whoever runs the program.
+  if (!spec.integrated && spec.user.isEmpty()) throw EDatabaseError(QStringLiteral("Login failed for user ''."));
   EngineSettings settings = CurrentEngineSettings();
   std::unique_ptr<TEngine> engine =
       settings.kind == EngineSettings::Odbc ? MakeOdbcEngine(settings.odbcDriver) : MakePostgresEngine();
   engine->Open(spec, CommandTimeout);
   engine_ = std::move(engine);
   inTransaction_ = false;
+  lost_.clear();
 }
 
 void TADOConnection::Close() {
   inTransaction_ = false;
+  lost_.clear();
   if (!engine_) return;
   std::unique_ptr<TEngine> engine = std::move(engine_);
   engine->Close();
@@ -333,32 +348,67 @@ auto Observed(const TADOConnection* c, StatementEvent::Kind kind, const QString&
 
 void SetStatementObserver(StatementObserver observer) { g_observer = std::move(observer); }
 
+void TADOConnection::checkOpen() const {
+  if (Connected()) return;
+  if (!lost_.isEmpty()) throw EConnectionLost(lost_);
+  throw EDatabaseError(kClosed);
+}
+
+void TADOConnection::checkLost(const EDatabaseError& error) {
+  if (!engine_ || engine_->Alive()) return;
+  lost_ = error.Message();
+  inTransaction_ = false;
+  std::unique_ptr<TEngine> engine = std::move(engine_);
+  engine->Close();
+  throw EConnectionLost(lost_);
+}
+
 void TADOConnection::BeginTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (inTransaction_) throw EDatabaseError(QStringLiteral("Only one transaction can be active on this session."));
-  Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
+  try {
+    Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
   inTransaction_ = true;
 }
 
 void TADOConnection::CommitTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
+  try {
+    Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 void TADOConnection::RollbackTrans() {
-  if (!Connected()) throw EDatabaseError(kClosed);
+  checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
+  try {
+    Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 bool TADOConnection::InTransaction() const { return inTransaction_; }
 
 TRecordsetPtr TADOConnection::Execute(const QString& sql) {
-  if (!Connected()) throw EDatabaseError(kClosed);
-  return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
+  checkOpen();
+  try {
+    return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
+  } catch (const EDatabaseError& e) {
+    checkLost(e);
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,13 @@ public:
   using Exception::Exception;
 };
 
+// The server closed the session (it stopped, or the session was ended): the
+// connection is closed, and nothing more is sent on it.
+class EConnectionLost : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // One result set, fetched whole.
 struct TRecordset {
   QStringList Columns;
@@ -134,8 +141,14 @@ public:
   TRecordsetPtr Execute(const QString& sql);
 
 private:
+  // Refuses work on a closed or lost connection without sending anything.
+  void checkOpen() const;
+  // After a failed call: when the server has closed the session, the
+  // connection is closed and the failure becomes EConnectionLost.
+  void checkLost(const EDatabaseError& error);
   std::unique_ptr<TEngine> engine_;
   bool inTransaction_ = false;
+  QString lost_;  // the server's text when it closed the session
 };
 
 class TADOCommand {

@@ -20,6 +20,9 @@ public:
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
   virtual TRecordsetPtr Execute(const QString& sql) = 0;
+  // False once the server has closed the session; asks the client library
+  // only, never the server.
+  virtual bool Alive() const { return IsOpen(); }
 };
 
 // The part of both engines that keeps a Qt SQL connection by its name.
@@ -55,6 +58,9 @@ QString OdbcConnectionString(const ConnectionSpec& spec, const QString& driver);
 
 // Helpers shared by the engines.
 QString NewConnectionName();
+// The server's text of an error without the driver's decorations; empty when
+// the server gave none.
+QString ServerText(const QSqlError& error);
 [[noreturn]] void ThrowSqlError(const QSqlError& error);
 // The current result of an executed query, whole; null when it has no rows
 // part (an insert, update, ...).

@@ -23,10 +23,10 @@ ServerAddress SplitServer(const QString& dataSource) {
 }
 
 QString SessionMarker(const QString& appName) {
-  QString marker = QStringLiteral("%1##%2@%3")
-                       .arg(appName)
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(QSysInfo::machineHostName());
+  // Put together, not formatted: the application name comes from the
+  // connection string and may hold anything, "%1" included.
+  QString marker = appName + QStringLiteral("##") + QString::number(QCoreApplication::applicationPid()) +
+                   QLatin1Char('@') + QSysInfo::machineHostName();
   // The server keeps 63 bytes of it; cut on a character boundary.
   while (marker.toUtf8().size() > 63) marker.chop(1);
   return marker;
@@ -72,8 +72,46 @@ QString NewConnectionName() {
   return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Qt's PostgreSQL driver hands on libpq's whole report: "ERROR:  text", the
+// lines that follow it (DETAIL, HINT, CONTEXT, a lost connection's further
+// explanation) and the SQLSTATE in brackets. The user is shown the text and
+// its detail; the rest speaks of the server's own insides.
+QString ServerText(const QSqlError& error) {
+  QString text = error.databaseText();
+  const QString code = error.nativeErrorCode();
+  if (!code.isEmpty() && text.trimmed().endsWith(u'(' + code + u')')) {
+    text = text.trimmed();
+    text.chop(code.size() + 2);
+  }
+  static const QLatin1StringView severities[] = {QLatin1StringView("ERROR:"), QLatin1StringView("FATAL:"),
+                                                 QLatin1StringView("PANIC:"), QLatin1StringView("WARNING:")};
+  QString primary, detail;
+  bool inPrimary = true;
+  for (const QString& raw : text.split(u'\n')) {
+    QString line = raw.trimmed();
+    if (line.isEmpty()) continue;
+    for (QLatin1StringView s : severities)
+      if (line.startsWith(s)) line = line.mid(s.size()).trimmed();
+    if (line.startsWith(QLatin1StringView("DETAIL:"))) {
+      detail = line.mid(7).trimmed();
+      inPrimary = false;
+    } else if (line.startsWith(QLatin1StringView("HINT:")) || line.startsWith(QLatin1StringView("CONTEXT:")) ||
+               line.startsWith(QLatin1StringView("LINE ")) || line.startsWith(QLatin1StringView("QUERY:"))) {
+      inPrimary = false;
+    } else if (inPrimary && (primary.isEmpty() || raw.front().isSpace())) {
+      primary += primary.isEmpty() ? line : u' ' + line;
+    } else {
+      // A further message, such as the client library's own after a lost
+      // connection: the server's comes first.
+      inPrimary = false;
+    }
+  }
+  if (primary.isEmpty()) return text.trimmed();
+  return detail.isEmpty() ? primary : primary + u' ' + detail;
+}
+
 void ThrowSqlError(const QSqlError& error) {
-  QString text = error.databaseText().trimmed();
+  QString text = ServerText(error);
   if (text.isEmpty()) text = error.driverText().trimmed();
   if (text.isEmpty()) text = QStringLiteral("Unknown database error");
   throw EDatabaseError(text);

@@ -1,6 +1,8 @@
 // The PostgreSQL stand-in of the ledger server. Statements are rewritten from
 // Transact-SQL and run by the session's statement runner (StatementRunner.h).
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -54,7 +56,7 @@ public:
         options << QStringLiteral("options=") +
                        conninfoValue(QStringLiteral("-c statement_timeout=%1").arg(commandTimeout * 1000));
       db.setConnectOptions(options.join(u';'));
-      if (!db.open()) error = db.lastError().databaseText().trimmed();
+      if (!db.open()) error = ServerText(db.lastError());
       if (error.isEmpty() && !db.isOpen()) error = db.lastError().driverText();
     }
     if (!error.isEmpty() || !QSqlDatabase::database(name_, false).isOpen()) {
@@ -63,6 +65,16 @@ public:
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
     }
     inTransaction_ = false;
+  }
+
+  bool Alive() const override {
+    if (name_.isEmpty()) return false;
+    const QVariant handle = QSqlDatabase::database(name_, false).driver()->handle();
+    // Qt registers the handle under the struct's own name.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+      return true;
+    const PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn != nullptr && PQstatus(conn) == CONNECTION_OK;
   }
 
   void BeginTrans() override {
