@@ -186,3 +186,27 @@ TEST_F(SettingsTest, OffersTheAdministratorProgramAndEndsWhenItIsStarted) {
   EXPECT_EQ(Page(), 0);
   EXPECT_FALSE(DataM->ADOConnection.Connected());
 }
+
+TEST_F(SettingsTest, AnAdministratorProgramThatCannotStartIsReportedAndTheWizardStays) {
+  // Found in the working directory, but not a program that can run.
+  {
+    QFile program(workDir.filePath(QStringLiteral("Administrator.exe")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("nie program\n");
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  RememberServer(QString());
+  answers = {mb::IDYES};
+  CreateForms();
+  ShowWizard();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, kStartAdministrator);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Nie można uruchomić programu \"Administrator.exe\"."));
+  EXPECT_EQ(boxes[1].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_EQ(boxes[1].flags, 0x10);
+  QApplication::processEvents();
+  EXPECT_TRUE(FMain->isVisible());
+  EXPECT_EQ(Page(), 0);
+  QTest::mouseClick(FMain->BNext, Qt::LeftButton);
+  EXPECT_EQ(Page(), 1);
+}
