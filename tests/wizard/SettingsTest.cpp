@@ -210,3 +210,28 @@ TEST_F(SettingsTest, AnAdministratorProgramThatCannotStartIsReportedAndTheWizard
   QTest::mouseClick(FMain->BNext, Qt::LeftButton);
   EXPECT_EQ(Page(), 1);
 }
+
+TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
+  const QString dir = dataDir.path();
+  const QString tooLong = dir + QLatin1Char('/') + QString(300 - dir.size(), QLatin1Char('d'));
+  struct Case {
+    const char* what;
+    QString named;
+    QString dataPath;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", dir, dir},
+      {"a directory with a trailing slash", dir + QStringLiteral("//"), dir},
+      {"a path that does not fit the buffer", tooLong, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qputenv("OSKANO_DATA_PATH", QFile::encodeName(c.named));
+    DataPath.clear();
+    // The wizard is constructed before anything else exists.
+    auto* wizard = new TFMain;
+    EXPECT_EQ(DataPath, c.dataPath);
+    delete wizard;
+  }
+  DataPath.clear();
+}

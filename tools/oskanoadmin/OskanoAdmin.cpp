@@ -38,9 +38,13 @@ extern "C" __attribute__((visibility("default"))) int GetDataPath(int, int, char
   if (!buffer) return 0;
   const char* fromEnvironment = std::getenv("OSKANO_DATA_PATH");
   const std::string path = fromEnvironment && *fromEnvironment ? std::string(fromEnvironment) : fromIni();
-  // At most 259 bytes and the terminating NUL: the caller's buffer is 260.
-  const std::size_t length = path.size() < kBufferSize ? path.size() : kBufferSize - 1;
-  std::memcpy(buffer, path.data(), length);
-  buffer[length] = '\0';
+  // The caller's buffer holds 259 bytes and the terminating NUL. A longer
+  // path is not cut, since its beginning would name another directory.
+  if (path.size() >= kBufferSize) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buffer, path.data(), path.size());
+  buffer[path.size()] = '\0';
   return 1;
 }
