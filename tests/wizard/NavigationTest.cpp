@@ -162,8 +162,24 @@ TEST_F(NavigationTest, TheFileButtonFillsTheFileFieldAndCancelChangesNothing) {
 
   // Cancelled: the field keeps what it held.
   QTest::keyClicks(FMain->EKX, QStringLiteral("poprzedni.rvm"));
+  {
+    // A DOS export as such programs name it, in capitals.
+    QFile f(workDir.filePath(QStringLiteral("ZAPISY.DBF")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  FMain->OpenDialog->setDirectory(workDir.path());
+  FMain->OpenDialog->selectNameFilter(QStringLiteral("Zapisy z ZQ-STOVA dla DOS (*.dbf)"));
   WhenModal([](QWidget* modal) {
     ASSERT_EQ(modal, FMain->OpenDialog);
+    auto* list = modal->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(WaitFor([&] {
+      const QModelIndex root = list->rootIndex();
+      for (int i = 0; i < list->model()->rowCount(root); ++i)
+        if (list->model()->index(i, 0, root).data().toString() == QStringLiteral("ZAPISY.DBF")) return true;
+      return false;
+    }));
+    SaveScreenshot(modal, QStringLiteral("open_file_dialog"));
     QTest::keyClick(modal, Qt::Key_Escape);
   });
   QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
