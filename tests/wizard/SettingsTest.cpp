@@ -214,6 +214,8 @@ TEST_F(SettingsTest, AnAdministratorProgramThatCannotStartIsReportedAndTheWizard
 TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
   const QString dir = dataDir.path();
   const QString tooLong = dir + QLatin1Char('/') + QString(300 - dir.size(), QLatin1Char('d'));
+  const QString polish = dir + QStringLiteral("/dane użytkownika Łódź");
+  ASSERT_TRUE(QDir().mkpath(polish));
   struct Case {
     const char* what;
     QString named;
@@ -223,6 +225,8 @@ TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
       {"a directory", dir, dir},
       {"a directory with a trailing slash", dir + QStringLiteral("//"), dir},
       {"a path that does not fit the buffer", tooLong, QString()},
+      {"a directory with Polish letters", polish, polish},
+      {"a directory with a letter Windows-1250 lacks", dir + QStringLiteral("/dane-\u00e5"), QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,6 +235,8 @@ TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
     // The wizard is constructed before anything else exists.
     auto* wizard = new TFMain;
     EXPECT_EQ(DataPath, c.dataPath);
+    // The template lands in the very directory named.
+    if (!c.dataPath.isEmpty()) EXPECT_TRUE(QFileInfo::exists(c.named + QStringLiteral("/rovel.ini")));
     delete wizard;
   }
   DataPath.clear();
