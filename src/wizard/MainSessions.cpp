@@ -30,8 +30,8 @@ from master.dbo.sysprocesses as p where p.hostname <> '')"_s;
 void TFMain::KillOtherSessions() {
   QString ownProcess;
   OpenQuery(&DataM->IntegratedCommand,
-            u"select hostprocess from master.dbo.sysprocesses where spid = (select @@spid) and program_name = '"_s +
-                FProgramName + u"'"_s,
+            u"select hostprocess from master.dbo.sysprocesses where spid = (select @@spid) and program_name = "_s +
+                sqlText(FProgramName),
             u"a"_s, &ownProcess);
 
   ado::TADODataSet processes;

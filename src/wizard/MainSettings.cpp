@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "Guard.h"
 #include "Main.h"
 #include "core/Data.h"
 #include "platform/IniFile.h"
@@ -80,11 +81,16 @@ void TFMain::FormShow() {
                           kWarningCaption, mb::YESNO | mb::ICONEXCLAMATION) == mb::IDYES) {
       // The very file that was found, by its full path and without a shell;
       // detached, since the wizard ends at once.
-      QProcess::startDetached(administrator.absoluteFilePath(), {}, administrator.absolutePath());
-      // The wizard closes without going on, and the main window, which waits
-      // for it, ends the program.
-      QDialog::reject();
-      return;
+      if (QProcess::startDetached(administrator.absoluteFilePath(), {}, administrator.absolutePath())) {
+        // The wizard closes without going on, and the main window, which
+        // waits for it, ends the program.
+        QDialog::reject();
+        return;
+      }
+      // Ending without the administration program would leave the user with
+      // nothing: say so, and the wizard goes on as after No.
+      MessageBox(u"Nie można uruchomić programu \"Administrator.exe\"."_s, ApplicationTitle(),
+                 mb::OK | mb::ICONSTOP);
     }
   }
 

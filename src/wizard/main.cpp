@@ -3,17 +3,11 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "Advanced.h"
-#include "Firmab.h"
 #include "Guard.h"
-#include "Kontrahentb.h"
-#include "Login.h"
 #include "Main.h"
 #include "Master.h"
-#include "Message.h"
-#include "Rejestrb.h"
+#include "ProgramForms.h"
 #include "Translations.h"
-#include "core/Data.h"
 
 int main(int argc, char** argv) {
   // QApplication takes its own options out of argv; the wizard's arguments
@@ -25,29 +19,11 @@ int main(int argc, char** argv) {
   app.setApplicationName(ApplicationTitle());
   InstallPolishQtTexts();
   Guarded([&] {
-    new TFMaster;
-    new TFMain;
+    CreateProgramForms();
     FMain->CommandLine = arguments;
-    DataM = new TDataM;
-    new TFKontrahentB;
-    new TFMessage;
-    new TFLogin;
-    new TFFirmaB;
-    new TFAdvanced;
-    new TFRejestrB;
     FMaster->showMaximized();
     app.exec();
   });
-  Guarded([] {
-    delete FRejestrB;
-    delete FAdvanced;
-    delete FFirmaB;
-    delete FLogin;
-    delete FMessage;
-    delete FKontrahentB;
-    delete DataM;
-    delete FMain;
-    delete FMaster;
-  });
+  Guarded([] { DestroyProgramForms(); });
   return 0;
 }

@@ -2,6 +2,8 @@
 // company to preselect, an unused second argument and a connection string to
 // use instead of the settings.
 #include <QApplication>
+#include <QFile>
+#include <QTest>
 
 #include "Main.h"
 #include "WizardFixture.h"
@@ -67,4 +69,28 @@ TEST_F(CommandLineTest, AdvancesToTheCompanyPage) {
     }
     DestroyForms();
   }
+}
+
+TEST_F(CommandLineTest, EveryPassThroughTheDatabasePageOpensTheGridOnTheGivenCompanyAgain) {
+  TestLedger& ledger = Ledger();
+  RememberServer(ledger.Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("2")});
+  ASSERT_EQ(Page(), 3);
+  const auto current = [] { return FMain->DBGrid->CellText(FMain->DBGrid->CurrentRow(), 0); };
+  EXPECT_EQ(current(), QStringLiteral("Zakład Usług Ślusarskich"));
+
+  // The user picks another company, goes back and passes the database page again.
+  const QRect first = FMain->DBGrid->visualRect(FMain->DBGrid->model()->index(0, 0));
+  QTest::mouseClick(FMain->DBGrid->viewport(), Qt::LeftButton, {}, first.center());
+  ASSERT_EQ(current(), QStringLiteral("Łódzka Hurtownia"));
+  QFile::remove(dataDir.filePath(QStringLiteral("Admin_init.ini")));
+  ClickPrev();
+  ASSERT_EQ(Page(), 2);
+  ClickNext();
+  ASSERT_EQ(Page(), 3);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(current(), QStringLiteral("Zakład Usług Ślusarskich"));
+  EXPECT_EQ(ReadDataFile(QStringLiteral("Admin_init.ini")),
+            QStringLiteral("[DATABASE]\nServer=%1\nDBName=%2\nActivate=1\n").arg(DataSource(), ledger.Name()));
 }

@@ -152,3 +152,42 @@ TEST_F(LoginTest, AnErrorOfTheDatabaseListIsShownAndTheWizardStaysOnTheServerPag
   EXPECT_EQ(Page(), 1);
   EXPECT_TRUE(FMain->isVisible());
 }
+
+TEST_F(LoginTest, AWrongPasswordIsNeitherShownNorWritten) {
+  const QString wrong = QStringLiteral("Zle-haslo-3");
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  ASSERT_EQ(Page(), 1);
+  int offered = 0;
+  WhenModal([&](QWidget*) {
+    ++offered;
+    const LoginFields ui(FLogin);
+    ui.EServer->selectAll();
+    QTest::keyClicks(ui.EServer, DataSource());
+    QTest::keyClicks(ui.EUser, role);
+    QTest::keyClicks(ui.EPass, wrong);
+    QTest::mouseClick(ui.BOk, Qt::LeftButton);
+    // The login is refused, and the dialog is offered again.
+    WhenModal([&](QWidget*) {
+      ++offered;
+      const LoginFields again(FLogin);
+      EXPECT_EQ(again.EServer->text(), DataSource());
+      EXPECT_EQ(again.EUser->text(), role);
+      EXPECT_EQ(again.EPass->echoMode(), QLineEdit::Password);
+      QTest::mouseClick(again.BCancel, Qt::LeftButton);
+    });
+  });
+  ClickNext();
+  EXPECT_EQ(offered, 2);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const ShownBox& box : boxes) {
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Wystąpił błąd podczas próby połączenia :\n")));
+    EXPECT_FALSE(box.text.contains(wrong)) << box.text.toStdString();
+  }
+  EXPECT_EQ(Page(), 1);
+  EXPECT_FALSE(DataM->ADOConnection.Connected());
+  DestroyForms();
+  EXPECT_FALSE(AnyFileContains(dataDir.path(), wrong.toUtf8()));
+  EXPECT_FALSE(AnyFileContains(workDir.path(), wrong.toUtf8()));
+}

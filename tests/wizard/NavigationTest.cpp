@@ -162,8 +162,24 @@ TEST_F(NavigationTest, TheFileButtonFillsTheFileFieldAndCancelChangesNothing) {
 
   // Cancelled: the field keeps what it held.
   QTest::keyClicks(FMain->EKX, QStringLiteral("poprzedni.rvm"));
+  {
+    // A DOS export as such programs name it, in capitals.
+    QFile f(workDir.filePath(QStringLiteral("ZAPISY.DBF")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  FMain->OpenDialog->setDirectory(workDir.path());
+  FMain->OpenDialog->selectNameFilter(QStringLiteral("Zapisy z ZQ-STOVA dla DOS (*.dbf)"));
   WhenModal([](QWidget* modal) {
     ASSERT_EQ(modal, FMain->OpenDialog);
+    auto* list = modal->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(WaitFor([&] {
+      const QModelIndex root = list->rootIndex();
+      for (int i = 0; i < list->model()->rowCount(root); ++i)
+        if (list->model()->index(i, 0, root).data().toString() == QStringLiteral("ZAPISY.DBF")) return true;
+      return false;
+    }));
+    SaveScreenshot(modal, QStringLiteral("open_file_dialog"));
     QTest::keyClick(modal, Qt::Key_Escape);
   });
   QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
@@ -226,4 +242,65 @@ TEST_F(NavigationTest, ADatabaseThatCannotBeReachedKeepsTheWizardOnTheDatabasePa
   EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Wystąpił błąd podczas próby połączenia :\n")));
   EXPECT_EQ(ReadDataFile(QStringLiteral("Admin_init.ini")), remembered);
   EXPECT_FALSE(FMain->ImportMode());
+}
+
+TEST_F(NavigationTest, EveryPageShowsItsTextsAndItsShortcutsReachTheirControls) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  ShowWizard();
+  const auto label = [](const char* name) { return FMain->findChild<QLabel*>(QString::fromLatin1(name)); };
+  const auto alt = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); };
+  // A button's letter presses it as a click that is drawn before it acts.
+  const auto turnsTo = [this](int page) { return WaitFor([&] { return Page() == page; }); };
+  // Shortcuts act in the active window, as the user's is.
+  QApplication::setActiveWindow(FMain);
+  QApplication::processEvents();
+
+  ASSERT_EQ(Page(), 0);
+  EXPECT_EQ(label("Label1")->text(), QStringLiteral("Szanowny Użytkowniku"));
+  EXPECT_TRUE(label("Label1")->font().bold());
+  EXPECT_EQ(label("Label2")->text(),
+            QStringLiteral("Program importuje zapisy księgowe z programów ZQ-Stova dla Windows, ZQ-Stova dla DOS i ZQ-Pellio"));
+  EXPECT_EQ(label("Label3")->text(),
+            QStringLiteral("Zalecane jest aby podczas procesu importu na wybranej bazie nie pracował żaden z użytkowników."));
+  EXPECT_EQ(FMain->BAdvanced->text(), QStringLiteral("Z&aawansowane..."));
+  EXPECT_EQ(FMain->BPrev->text(), QStringLiteral("< &Wstecz"));
+  EXPECT_EQ(FMain->BClose->text(), QStringLiteral("&Zamknij"));
+  alt(Qt::Key_D);
+  ASSERT_TRUE(turnsTo(1));
+
+  EXPECT_EQ(label("Label4")->text(), QStringLiteral("Podaj nazwę serwera, do którego chcesz się podłączyć"));
+  EXPECT_EQ(label("LSerwer")->text(), QStringLiteral("&Serwer"));
+  EXPECT_TRUE(label("LSerwer")->font().bold());
+  FMain->BNext->setFocus();
+  alt(Qt::Key_S);
+  EXPECT_EQ(QApplication::focusWidget(), FMain->ESerwer);
+  alt(Qt::Key_D);
+  ASSERT_TRUE(turnsTo(2));
+
+  EXPECT_EQ(FMain->GBBaza->title(), QStringLiteral(" Wybierz bazę danych "));
+  EXPECT_EQ(label("Label5")->text(), QStringLiteral("Wybierz nazwę bazy danych, do której się chcesz podłączyć"));
+  EXPECT_EQ(label("LBaza")->text(), QStringLiteral("&Baza"));
+  EXPECT_EQ(FMain->EBaza->maxVisibleItems(), 10);
+  EXPECT_FALSE(FMain->EBaza->isEditable());
+  FMain->BNext->setFocus();
+  alt(Qt::Key_B);
+  EXPECT_EQ(QApplication::focusWidget(), FMain->EBaza);
+  // Back and on again by the buttons' own letters.
+  alt(Qt::Key_W);
+  ASSERT_TRUE(turnsTo(1));
+  alt(Qt::Key_D);
+  ASSERT_TRUE(turnsTo(2));
+  alt(Qt::Key_D);
+  ASSERT_TRUE(turnsTo(3));
+  EXPECT_TRUE(boxes.empty());
+
+  EXPECT_EQ(FMain->GBWsadnik->title(), QStringLiteral(" Wybierz plik z zapisami do importu "));
+  EXPECT_EQ(label("LPlik")->text(), QStringLiteral("&Plik zapisów"));
+  EXPECT_EQ(label("LFirma")->text(), QStringLiteral("Importuj do &firmy"));
+  EXPECT_EQ(FMain->EKX->toolTip(), QStringLiteral("Szukanie"));
+  alt(Qt::Key_F);
+  EXPECT_EQ(QApplication::focusWidget(), FMain->DBGrid);
+  alt(Qt::Key_P);
+  EXPECT_EQ(QApplication::focusWidget(), FMain->EKX);
 }

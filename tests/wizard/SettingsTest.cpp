@@ -186,3 +186,58 @@ TEST_F(SettingsTest, OffersTheAdministratorProgramAndEndsWhenItIsStarted) {
   EXPECT_EQ(Page(), 0);
   EXPECT_FALSE(DataM->ADOConnection.Connected());
 }
+
+TEST_F(SettingsTest, AnAdministratorProgramThatCannotStartIsReportedAndTheWizardStays) {
+  // Found in the working directory, but not a program that can run.
+  {
+    QFile program(workDir.filePath(QStringLiteral("Administrator.exe")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("nie program\n");
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  RememberServer(QString());
+  answers = {mb::IDYES};
+  CreateForms();
+  ShowWizard();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, kStartAdministrator);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Nie można uruchomić programu \"Administrator.exe\"."));
+  EXPECT_EQ(boxes[1].caption, QStringLiteral("Konwerter ZQ-Rovel"));
+  EXPECT_EQ(boxes[1].flags, 0x10);
+  QApplication::processEvents();
+  EXPECT_TRUE(FMain->isVisible());
+  EXPECT_EQ(Page(), 0);
+  QTest::mouseClick(FMain->BNext, Qt::LeftButton);
+  EXPECT_EQ(Page(), 1);
+}
+
+TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
+  const QString dir = dataDir.path();
+  const QString tooLong = dir + QLatin1Char('/') + QString(300 - dir.size(), QLatin1Char('d'));
+  const QString polish = dir + QStringLiteral("/dane użytkownika Łódź");
+  ASSERT_TRUE(QDir().mkpath(polish));
+  struct Case {
+    const char* what;
+    QString named;
+    QString dataPath;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", dir, dir},
+      {"a directory with a trailing slash", dir + QStringLiteral("//"), dir},
+      {"a path that does not fit the buffer", tooLong, QString()},
+      {"a directory with Polish letters", polish, polish},
+      {"a directory with a letter Windows-1250 lacks", dir + QStringLiteral("/dane-\u00e5"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qputenv("OSKANO_DATA_PATH", QFile::encodeName(c.named));
+    DataPath.clear();
+    // The wizard is constructed before anything else exists.
+    auto* wizard = new TFMain;
+    EXPECT_EQ(DataPath, c.dataPath);
+    // The template lands in the very directory named.
+    if (!c.dataPath.isEmpty()) EXPECT_TRUE(QFileInfo::exists(c.named + QStringLiteral("/rovel.ini")));
+    delete wizard;
+  }
+  DataPath.clear();
+}

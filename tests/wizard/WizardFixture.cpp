@@ -12,6 +12,7 @@
 #include "Message.h"
 #include "Rejestrb.h"
 #include "Master.h"
+#include "ProgramForms.h"
 #include "core/Data.h"
 #include "platform/MessageBox.h"
 #include "platform/Win1250.h"
@@ -56,15 +57,7 @@ void WizardTest::CreateForms(bool dataDirectory) {
     qunsetenv("OSKANO_DATA_PATH");
   DataPath.clear();
   FirstActivation = 1;
-  new TFMaster;
-  new TFMain;
-  DataM = new TDataM;
-  new TFKontrahentB;
-  new TFMessage;
-  new TFLogin;
-  new TFFirmaB;
-  new TFAdvanced;
-  new TFRejestrB;
+  CreateProgramForms();
   formsCreated = true;
   watchdog = std::make_unique<QTimer>();
   watchdog->setInterval(50);
@@ -98,15 +91,7 @@ void WizardTest::DestroyForms() {
       }
     }
   }
-  delete FRejestrB;
-  delete FAdvanced;
-  delete FFirmaB;
-  delete FLogin;
-  delete FMessage;
-  delete FKontrahentB;
-  delete DataM;
-  delete FMain;
-  delete FMaster;
+  DestroyProgramForms();
   DataPath.clear();
 }
 
