@@ -76,7 +76,7 @@ begin
    where l.locktype = 'advisory' and l.classid = 712 and l.objid = p_firma and l.granted
      and l.database = (select d.oid from pg_database d where d.datname = current_database())
    limit 1;
-  raise exception 'Another import into company % is running (server process %); ledger and register numbers of the company are taken until it ends', p_firma, coalesce(holder::text, '?')
+  raise exception 'Trwa inny import do firmy % (proces serwera %); numery księgi i rejestrów tej firmy są zajęte do jego zakończenia', p_firma, coalesce(holder::text, '?')
     using errcode = '55P03';
 end
 $$;

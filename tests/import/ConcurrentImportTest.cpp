@@ -83,7 +83,7 @@ TEST(ConcurrentImportTest, TwoImportsIntoOneCompanyNeverShareNumbersDocumentsOrC
   // duplicate), or the second found the company taken and said why: at its
   // start, when the first was creating the company's import category, or at
   // its first record.
-  const QString taken = QStringLiteral("Another import into company %1 is running").arg(LedgerSession::kCompany);
+  const QString taken = QStringLiteral("Trwa inny import do firmy %1 ").arg(LedgerSession::kCompany);
   if (outA.contains(taken) || outB.contains(taken)) {
     const QString& loser = outA.contains(taken) ? outA : outB;
     EXPECT_TRUE(loser.contains(QStringLiteral(" - krytyczny błąd konwersji (nr rekordu 1): ") + taken) ||

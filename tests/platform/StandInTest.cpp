@@ -145,7 +145,7 @@ TEST(StandIn, NumberingCountsEntriesOfTheOpenTransaction) {
         ADD_FAILURE() << "another session numbered an entry of the company being imported: " << c.args;
       } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-            QStringLiteral("Another import into company 1 is running (server process %1)").arg(import.Pid())))
+            QStringLiteral("Trwa inny import do firmy 1 (proces serwera %1)").arg(import.Pid())))
             << e.what();
       }
     } else {
