@@ -49,6 +49,8 @@ void TFMain::RunImport() {
   EnsureCountryAndCurrency();
 
   FRunActive = true;
+  // A detail that no question of an earlier run showed belongs to that run.
+  FLastErrorDetail.clear();
   try {
     PageControl->setCurrentIndex(5);
     ClearReport();

@@ -81,7 +81,10 @@ TEST_F(ImportRunTest, LedgerModeImportsTheFileAndReportsIt) {
     closeAtBox = m->BClose->text();
     SaveScreenshot(m, QStringLiteral("page5-success"));
   };
+  // Left by an earlier run that no question showed: this run does not carry it.
+  m->SetLastErrorDetail(QStringLiteral("Błąd z poprzedniego importu"));
   w->ClickNext();
+  EXPECT_EQ(m->LastErrorDetail(), QString());
 
   EXPECT_EQ(w->Count(QStringLiteral("id_firmy = 1")), 3);
   EXPECT_EQ(w->db.Column(QStringLiteral("select nr_dokumentu::text from rv_zapis where id_firmy = 1 and nr_dokumentu like 'IMP/%' order by 1")),
