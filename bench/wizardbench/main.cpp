@@ -30,6 +30,7 @@
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
+#include "ProgramForms.h"
 #include "Rejestrb.h"
 #include "core/Data.h"
 #include "fixtures/EntryFileWriter.h"
@@ -131,14 +132,8 @@ WizardFigures WizardImport(const QString& file, int records) {
   SetMessageBoxHandler([](const QString&, const QString&, int flags) {
     return (flags & 0x0F) == mb::YESNO || (flags & 0x0F) == mb::YESNOCANCEL ? mb::IDYES : mb::IDOK;
   });
-  auto* wizard = new TFMain;
-  DataM = new TDataM;
-  new TFKontrahentB;
-  new TFMessage;
-  new TFLogin;
-  new TFFirmaB;
-  new TFAdvanced;
-  new TFRejestrB;
+  CreateProgramForms();
+  auto* wizard = FMain;
   // The contractors of the file are new: all added, as "Zawsze dodaj nowego" would.
   FAdvanced->FDodajKontrahenta = true;
   wizard->CommandLine = {QStringLiteral("1"), QString(), db.ConnectionString()};
@@ -177,15 +172,7 @@ WizardFigures WizardImport(const QString& file, int records) {
   loop.stop();
 
   const int imported = Entries(db);
-  delete FRejestrB;
-  delete FAdvanced;
-  delete FFirmaB;
-  delete FLogin;
-  delete FMessage;
-  delete FKontrahentB;
-  delete wizard;
-  delete DataM;
-  DataM = nullptr;
+  DestroyProgramForms();
   SetMessageBoxHandler(nullptr);
   if (imported != records)
     throw std::runtime_error("the wizard imported " + std::to_string(imported) + " entries");

@@ -30,6 +30,7 @@ void DestroyProgramForms() {
   delete FMessage;
   delete FKontrahentB;
   delete DataM;
+  DataM = nullptr;
   delete FMain;
   delete FMaster;
 }

@@ -14,6 +14,7 @@
 #include "Login.h"
 #include "Main.h"
 #include "Message.h"
+#include "ProgramForms.h"
 #include "WizardSupport.h"
 #include "components/ZQDBGrid.h"
 #include "core/Data.h"
@@ -52,14 +53,8 @@ ImportWizard::ImportWizard(const QString& tag) : db(tag) {
 
 void ImportWizard::Reopen() {
   if (wizard) return;
-  wizard = new TFMain;
-  DataM = new TDataM;
-  new TFKontrahentB;
-  new TFMessage;
-  new TFLogin;
-  new TFFirmaB;
-  new TFAdvanced;
-  new TFRejestrB;
+  CreateProgramForms();
+  wizard = FMain;
   wizard->CommandLine = {QStringLiteral("0"), QString(), db.ConnectionString()};
 }
 
@@ -71,16 +66,8 @@ ImportWizard::~ImportWizard() {
 
 void ImportWizard::Close() {
   if (!wizard) return;
-  delete FRejestrB;
-  delete FAdvanced;
-  delete FFirmaB;
-  delete FLogin;
-  delete FMessage;
-  delete FKontrahentB;
-  delete wizard;
+  DestroyProgramForms();
   wizard = nullptr;
-  delete DataM;
-  DataM = nullptr;
 }
 
 bool ImportWizard::Open() {
