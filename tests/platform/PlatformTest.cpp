@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/Cp852.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,14 @@ TEST(Win1250, EveryByteSurvivesARoundTrip) {
   const QString text = FromWin1250(all);
   ASSERT_EQ(text.size(), 256);
   EXPECT_EQ(ToWin1250(text), all);
+}
+
+TEST(Cp852, PolishLettersBothWays) {
+  const QString letters = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+  const QByteArray bytes("\xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE\xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD");
+  EXPECT_EQ(FromCp852(bytes), letters);
+  EXPECT_EQ(ToCp852(letters), bytes);
+  EXPECT_EQ(ToCp852(QStringLiteral("A€")), QByteArray("A?"));
 }
 
 TEST(Win1250, PolishLettersAndUndefinedBytes) {
