@@ -31,27 +31,6 @@ bool SetModified(const QString& path, const QDateTime& when) {
   return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-// Whether a tkonwer process runs on this export (the paths of the tests are
-// their own, so no other process matches).
-bool ConverterRunsOn(const QString& exportPath) {
-  QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    QFile cmdline(it.next() + QStringLiteral("/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> args = cmdline.readAll().split('\0');
-    if (args.size() >= 2 && args[0].endsWith("/tkonwer") && args[1] == QFile::encodeName(exportPath)) return true;
-  }
-  return false;
-}
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name) { qputenv(name, value); }
-  ~ScopedEnv() { qunsetenv(name_); }
-
-private:
-  const char* name_;
-};
 
 class DosConversion : public ::testing::Test {
 protected:

@@ -28,25 +28,6 @@ namespace {
 const QString kSuccess = QStringLiteral("Konwersja zakończyła się pomyślnie");
 const QString kStopped = QStringLiteral("Konwersja została przerwana");
 
-bool ConverterRunsOn(const QString& exportPath) {
-  QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    QFile cmdline(it.next() + QStringLiteral("/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> args = cmdline.readAll().split('\0');
-    if (args.size() >= 2 && args[0].endsWith("/tkonwer") && args[1] == QFile::encodeName(exportPath)) return true;
-  }
-  return false;
-}
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name) { qputenv(name, value); }
-  ~ScopedEnv() { qunsetenv(name_); }
-
-private:
-  const char* name_;
-};
 
 // Three sales to company 1's known contractor at 22, 23 and 8 %.
 std::vector<DosDocument> Documents() {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -60,4 +62,15 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+bool ConverterRunsOn(const QString& exportPath) {
+  QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    QFile cmdline(it.next() + QStringLiteral("/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    if (args.size() >= 2 && args[0].endsWith("/tkonwer") && args[1] == QFile::encodeName(exportPath)) return true;
+  }
+  return false;
 }

@@ -16,3 +16,19 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
 
 // Runs the event loop until condition holds or timeoutMs passes; true when it holds.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Whether a tkonwer process runs on this export (the paths of the tests are
+// their own, so no other process matches).
+bool ConverterRunsOn(const QString& exportPath);
+
+// An environment variable set for the lifetime of the object.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const QByteArray& value) : name_(name) { qputenv(name, value); }
+  ~ScopedEnv() { qunsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+};
