@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QRegularExpression>
 #include <algorithm>
 #include <utility>
@@ -83,7 +85,16 @@ int showBox(const QString& text, const QString& caption, int flags) {
     int widest = 0;
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
       widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-    label->setMinimumWidth(std::min(widest + 8, 900));
+    // QMessageBox never grows past a limit of its own (the screen's width
+    // on small screens, else the width less 480, at most 1000): a label
+    // wider than that would be cut off, so longer lines wrap instead.
+    int limit = 900;
+    if (const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen()) {
+      const int screenWidth = screen->availableGeometry().width();
+      const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+      limit = std::min(limit, boxLimit - 120);
+    }
+    label->setMinimumWidth(std::max(0, std::min(widest + 8, limit)));
   }
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());

@@ -253,6 +253,29 @@ TEST(MessageBox, RealBoxShowsMarkupAsWrittenAndAnswersThePressedButton) {
   SetMessageBoxHandler(previous);
 }
 
+// Lines longer than the box may grow wrap, instead of running past its edge.
+TEST(MessageBox, LongLinesWrapInsideTheBox) {
+  MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+  const QString line = QStringLiteral(
+      "Program nie otrzymuje informacji czy importowany dokument jest fakturą MP. Informacja ta jest niezbędna dla "
+      "prawidłowego wyglądu rejestrów VAT oraz wyliczenia podatku VAT.");
+  bool inside = false, tallEnough = false;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    inside = label->geometry().right() < box->width();
+    tallEnough = label->height() >= label->heightForWidth(label->width());
+    if (!qEnvironmentVariableIsEmpty("LEDGER_BOX_PICTURE")) box->grab().save(qEnvironmentVariable("LEDGER_BOX_PICTURE"));
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageBox(line + QStringLiteral("\n") + line, QStringLiteral("Uwaga !"), mb::OK | mb::ICONEXCLAMATION);
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(tallEnough);
+  SetMessageBoxHandler(previous);
+}
+
 TEST(Application, CursorAndExeName) {
   EXPECT_EQ(ScreenCursor(), cursor::Default);
   SetScreenCursor(cursor::HourGlass);
