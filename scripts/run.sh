@@ -74,6 +74,7 @@ if [ -x "$wizard" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   printf '[DATABASE]\r\nActivate=1\r\nServer=%s\r\nDBName=demo\r\n' "$data_source" >"$data_dir/Admin_init.ini"
   export OSKANO_DATA_PATH="$data_dir"
   echo "sample entry files to import: $samples"
+  echo "the ledger: psql -h $LEDGER_SOCKET -p $LEDGER_PORT -d demo"
   echo "stop the ledger server afterwards with: $stop_cmd"
   cd "$ROOT/.run"
   exec "$wizard"
