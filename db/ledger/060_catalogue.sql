@@ -12,7 +12,9 @@ select a.pid as spid,
        a.datid::integer as dbid,
        coalesce(m.parts[1], a.application_name, '') as program_name,
        coalesce(a.usename::text, '') as loginame,
-       coalesce((pg_blocking_pids(a.pid))[1], 0) as blocked,
+       -- Only a session waiting for a lock can be blocked; asking the lock
+       -- manager for every session of every row of a process list is slow.
+       case when a.wait_event_type = 'Lock' then coalesce((pg_blocking_pids(a.pid))[1], 0) else 0 end as blocked,
        case when a.wait_event_type = 'Lock'
             then greatest(1, (extract(epoch from clock_timestamp() - a.state_change) * 1000)::integer)
             else 0 end as waittime,
