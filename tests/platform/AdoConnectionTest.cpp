@@ -373,6 +373,64 @@ TEST(AdoConnection, BatchGivesItsLastResultSet) {
   }
 }
 
+// The types values arrive with, which the fields and grids read them by: the
+// same on a statement's first run and once its plan is kept, in a
+// transaction or not.
+TEST(AdoConnection, ValuesArriveWithTheTypesOfTheirColumns) {
+  struct Case {
+    const char* sql;
+    const char* type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"select cast(1 as smallint)", "int", "1"},
+      {"select 2::int4", "int", "2"},
+      {"select -3::int8", "qlonglong", "-3"},
+      {"select 4::int8", "qulonglong", "4"},
+      {"select 1.50::numeric(10,2)", "double", "1.5"},
+      {"select 0.25::float8", "double", "0.25"},
+      {"select 'NaN'::numeric", "double", "nan"},
+      {"select 1 = 1", "bool", "true"},
+      {"select '2024-02-03'::date", "QDate", "2024-02-03"},
+      {"select '12:34:56.789'::time", "QTime", "12:34:56.789"},
+      {"select '2024-02-03 12:34:56.5'::timestamp", "QDateTime", "2024-02-03T12:34:56.500 local"},
+      {"select 'tekst łódź'::text", "QString", "tekst łódź"},
+      {"select 'c'::char(3)", "QString", "c  "},
+      {"select '\\x0001ff'::bytea", "QByteArray", "0001ff"},
+      {"select '1 day'::interval", "QString", "1 day"},
+      {"select null::int4", "int", "<null>"},
+      {"select null::date", "QDate", "<null>"},
+      {"select null::numeric", "double", "<null>"},
+      {"select null::text", "QString", "<null>"},
+  };
+  auto described = [](const QVariant& v) {
+    QString text;
+    if (v.isNull()) text = QStringLiteral("<null>");
+    else if (v.typeId() == QMetaType::QDateTime)
+      text = v.toDateTime().toString(Qt::ISODateWithMs) +
+             (v.toDateTime().timeSpec() == Qt::LocalTime ? QStringLiteral(" local") : QStringLiteral(" other"));
+    else if (v.typeId() == QMetaType::QTime) text = v.toTime().toString(Qt::ISODateWithMs);
+    else if (v.typeId() == QMetaType::QByteArray) text = QString::fromLatin1(v.toByteArray().toHex());
+    else if (v.typeId() == QMetaType::Double) text = QString::number(v.toDouble(), 'g', 17);
+    else text = v.toString();
+    return QString::fromLatin1(v.metaType().name()) + u' ' + text;
+  };
+  TestLedger ledger(QStringLiteral("ado_types"));
+  auto c = connect(ledger.ConnectionString());
+  for (bool inTransaction : {false, true}) {
+    if (inTransaction) c->BeginTrans();
+    for (int run = 0; run < 3; ++run) {
+      for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.sql << (inTransaction ? " in a transaction" : "") << " run " << run);
+        ado::TRecordsetPtr rs = c->Execute(QString::fromUtf8(k.sql));
+        ASSERT_TRUE(rs && rs->Rows.size() == 1 && rs->Rows[0].size() == 1);
+        EXPECT_EQ(described(rs->Rows[0][0]), QString::fromUtf8(k.type) + u' ' + QString::fromUtf8(k.text));
+      }
+    }
+    if (inTransaction) c->RollbackTrans();
+  }
+}
+
 TEST(AdoConnection, ClosedConnectionRefusesWork) {
   TADOConnection c;
   EXPECT_FALSE(c.Connected());

@@ -61,6 +61,8 @@ QString NewConnectionName();
 // The server's text of an error without the driver's decorations; empty when
 // the server gave none.
 QString ServerText(const QSqlError& error);
+// The same of a report as the client library writes it, with its SQLSTATE.
+QString ServerText(const QString& databaseText, const QString& code);
 [[noreturn]] void ThrowSqlError(const QSqlError& error);
 // The current result of an executed query, whole; null when it has no rows
 // part (an insert, update, ...).

@@ -72,13 +72,14 @@ QString NewConnectionName() {
   return QStringLiteral("ado-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Qt's PostgreSQL driver hands on libpq's whole report: "ERROR:  text", the
+// libpq's whole report, as Qt's drivers hand it on too: "ERROR:  text", the
 // lines that follow it (DETAIL, HINT, CONTEXT, a lost connection's further
 // explanation) and the SQLSTATE in brackets. The user is shown the text and
 // its detail; the rest speaks of the server's own insides.
-QString ServerText(const QSqlError& error) {
-  QString text = error.databaseText();
-  const QString code = error.nativeErrorCode();
+QString ServerText(const QSqlError& error) { return ServerText(error.databaseText(), error.nativeErrorCode()); }
+
+QString ServerText(const QString& databaseText, const QString& code) {
+  QString text = databaseText;
   if (!code.isEmpty() && text.trimmed().endsWith(u'(' + code + u')')) {
     text = text.trimmed();
     text.chop(code.size() + 2);

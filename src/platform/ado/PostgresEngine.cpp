@@ -1,10 +1,11 @@
-// The PostgreSQL stand-in of the ledger server. Statements are rewritten from
-// Transact-SQL and run by the session's statement runner (StatementRunner.h).
-#include <QSqlDatabase>
-#include <QSqlDriver>
+// The PostgreSQL stand-in of the ledger server, spoken to through libpq.
+// Statements are rewritten from Transact-SQL and run by the session's
+// statement runner (StatementRunner.h).
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/Engine.h"
 #include "platform/ado/StatementRunner.h"
@@ -18,16 +19,12 @@ QString osUserName() {
   return qEnvironmentVariable("USER");
 }
 
-// A value in libpq's conninfo syntax.
-QString conninfoValue(const QString& v) {
-  QString out = v;
-  out.replace(u'\\', QStringLiteral("\\\\"));
-  out.replace(u'\'', QStringLiteral("\\'"));
-  return u'\'' + out + u'\'';
-}
+// The server's notices are not for users; libpq would write them to standard error.
+void ignoreNotice(void*, const char*) {}
 
-class PostgresEngine : public TQtSqlEngine {
+class PostgresEngine : public TEngine {
 public:
+  ~PostgresEngine() override { PostgresEngine::Close(); }
 
   void Open(const ConnectionSpec& spec, int commandTimeout) override {
     Close();
@@ -35,77 +32,87 @@ public:
     // libpq reads a comma in the host as a list of servers to try.
     if (a.host.contains(u','))
       throw EDatabaseError(QStringLiteral("The server name \"%1\" is not valid").arg(spec.server));
-    name_ = NewConnectionName();
-    QString error;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-      db.setHostName(a.host);
-      if (a.port) db.setPort(a.port);
-      db.setDatabaseName(spec.database);
-      if (spec.integrated) {
-        db.setUserName(osUserName());
-      } else {
-        db.setUserName(spec.user);
-        db.setPassword(spec.password);
-      }
-      // Qt turns ';' into blanks; values are quoted, so they stay values.
-      QStringList options;
-      options << QStringLiteral("connect_timeout=%1").arg(spec.connectTimeout);
-      options << QStringLiteral("application_name=") + conninfoValue(SessionMarker(spec.appName));
-      if (commandTimeout > 0)
-        options << QStringLiteral("options=") +
-                       conninfoValue(QStringLiteral("-c statement_timeout=%1").arg(commandTimeout * 1000));
-      db.setConnectOptions(options.join(u';'));
-      if (!db.open()) error = ServerText(db.lastError());
-      if (error.isEmpty() && !db.isOpen()) error = db.lastError().driverText();
+    // Each value is passed on its own, never as part of a connection text, so
+    // that whatever it holds stays that value.
+    std::vector<std::pair<QByteArray, QByteArray>> params;
+    if (!a.host.isEmpty()) params.emplace_back("host", a.host.toUtf8());
+    if (a.port) params.emplace_back("port", QByteArray::number(a.port));
+    if (!spec.database.isEmpty()) params.emplace_back("dbname", spec.database.toUtf8());
+    const QString user = spec.integrated ? osUserName() : spec.user;
+    if (!user.isEmpty()) params.emplace_back("user", user.toUtf8());
+    if (!spec.integrated && !spec.password.isEmpty()) params.emplace_back("password", spec.password.toUtf8());
+    params.emplace_back("connect_timeout", QByteArray::number(spec.connectTimeout));
+    params.emplace_back("application_name", SessionMarker(spec.appName).toUtf8());
+    params.emplace_back("client_encoding", "UTF8");
+    QByteArray options = "-c DateStyle=ISO";
+    if (commandTimeout > 0) options += " -c statement_timeout=" + QByteArray::number(commandTimeout * 1000);
+    params.emplace_back("options", options);
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+      keys.push_back(k.constData());
+      values.push_back(v.constData());
     }
-    if (!error.isEmpty() || !QSqlDatabase::database(name_, false).isOpen()) {
-      QSqlDatabase::removeDatabase(name_);
-      name_.clear();
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn) throw EDatabaseError(QStringLiteral("Unable to connect"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+      QString error = ServerText(QString::fromUtf8(PQerrorMessage(conn)), QString());
+      PQfinish(conn);
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
     }
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    conn_ = conn;
     inTransaction_ = false;
+    runner_.Reset();
   }
 
-  bool Alive() const override {
-    if (name_.isEmpty()) return false;
-    const QVariant handle = QSqlDatabase::database(name_, false).driver()->handle();
-    // Qt registers the handle under the struct's own name.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-      return true;
-    const PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-    return conn != nullptr && PQstatus(conn) == CONNECTION_OK;
+  void Close() override {
+    if (!conn_) return;
+    PQfinish(conn_);
+    conn_ = nullptr;
+    inTransaction_ = false;
+    runner_.Reset();
   }
+
+  bool IsOpen() const override { return conn_ != nullptr; }
+
+  bool Alive() const override { return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK; }
 
   void BeginTrans() override {
-    runner_.Begin(database());
+    runner_.Begin(connection());
     inTransaction_ = true;
   }
 
-  void CommitTrans() override { endTransaction(QStringLiteral("COMMIT")); }
-  void RollbackTrans() override { endTransaction(QStringLiteral("ROLLBACK")); }
+  void CommitTrans() override { endTransaction(true); }
+  void RollbackTrans() override { endTransaction(false); }
 
   TRecordsetPtr Execute(const QString& sql) override {
-    database();
+    PGconn* conn = connection();
     const QStringList statements = RewriteForPostgres(sql);
     if (statements.isEmpty()) throw EDatabaseError(QStringLiteral("Command text was not set for the command object."));
     TRecordsetPtr last;
     for (const QString& statement : statements)
-      if (TRecordsetPtr rs = run(statement)) last = std::move(rs);
+      if (TRecordsetPtr rs = runner_.Run(conn, statement)) last = std::move(rs);
     return last;
   }
 
 private:
-  TRecordsetPtr run(const QString& statement) { return runner_.Run(database(), statement); }
+  PGconn* connection() const {
+    if (!conn_) throw EDatabaseError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return conn_;
+  }
 
-  void endTransaction(const QString& verb) {
-    QSqlDatabase db = database();
+  void endTransaction(bool commit) {
+    PGconn* conn = connection();
     const bool was = inTransaction_;
     inTransaction_ = false;
     if (!was) throw EDatabaseError(QStringLiteral("No transaction is active."));
-    runner_.End(db, verb == QLatin1StringView("COMMIT"));
+    runner_.End(conn, commit);
   }
 
+  PGconn* conn_ = nullptr;
+  bool inTransaction_ = false;
   pg::TStatementRunner runner_;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/ado/StatementRunner.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
+#include <vector>
 
 #include "platform/ado/Engine.h"
 
@@ -9,27 +9,32 @@ namespace ado::pg {
 
 namespace {
 
-const QString kSavepoint = QStringLiteral("ado_statement");
-const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ") + kSavepoint + QStringLiteral(";SAVEPOINT ") + kSavepoint;
-const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ") + kSavepoint;
+const QByteArray kSavepoint = QByteArrayLiteral("ado_statement");
+const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ado_statement;SAVEPOINT ado_statement");
+const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ado_statement");
 
-// A failure the server met while reading the EXECUTE, before anything of the
-// statement ran: a literal that does not fit its parameter's type (told by a
-// position into the EXECUTE's own text, which comes without the QUERY and
-// CONTEXT of a function that ran), the session's prepared statements gone,
-// or a plan whose result has changed shape with its tables. The literal
-// statement then says what the caller gets. A failure while the statement
-// ran is the statement's own, and running it again would repeat what it did
-// outside the transaction (sequences, for one).
-bool failedBeforeRunning(const QSqlError& error) {
-  static const QRegularExpression position(QStringLiteral("\nLINE \\d+: "));
-  const QString state = error.nativeErrorCode();
-  if (state == QLatin1StringView("26000")) return true;
-  const QString text = error.databaseText();
-  if (state == QLatin1StringView("0A000") && text.contains(QLatin1StringView("cached plan must not change result type")))
+// Frees a result however the function returns.
+struct Result {
+  PGresult* r;
+  explicit Result(PGresult* result) : r(result) {}
+  ~Result() { PQclear(r); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+};
+
+// A failure the server met before anything of the statement ran: a value
+// that does not fit its parameter's type (the server names the parameter in
+// its context), the session's prepared statements gone, or a plan whose
+// result has changed shape with its tables. The literal statement then says
+// what the caller gets. A failure while the statement ran is the
+// statement's own, and running it again would repeat what it did outside the
+// transaction (sequences, for one).
+bool failedBeforeRunning(const TFailure& f) {
+  if (f.state == QLatin1StringView("26000")) return true;
+  if (f.state == QLatin1StringView("0A000") && f.text.contains(QLatin1StringView("cached plan must not change result type")))
     return true;
-  return text.contains(position) && !text.contains(QLatin1StringView("\nQUERY:")) &&
-         !text.contains(QLatin1StringView("\nCONTEXT:"));
+  static const QRegularExpression parameter(QStringLiteral("(^|\\n)unnamed portal parameter \\$\\d+[^\\n]*$"));
+  return f.context.contains(parameter);
 }
 
 bool forgetsPlans(const QString& statement) {
@@ -37,83 +42,184 @@ bool forgetsPlans(const QString& statement) {
   return head.startsWith(QLatin1StringView("deallocate")) || head.startsWith(QLatin1StringView("discard"));
 }
 
+Oid oidOf(const QString& type) {
+  if (type == QLatin1StringView("int4")) return 23;
+  if (type == QLatin1StringView("int8")) return 20;
+  if (type == QLatin1StringView("numeric")) return 1700;
+  return 0;  // the server infers it from the context, as for the literal
+}
+
+// The value a literal of the statement stands for.
+QByteArray valueOf(const QString& literal) {
+  if (!literal.startsWith(u'\'')) return literal.toUtf8();
+  QString text = literal.mid(1, literal.size() - 2);
+  text.replace(QStringLiteral("''"), QStringLiteral("'"));
+  return text.toUtf8();
+}
+
+// Reads every result of what was sent, up to the end of its last query; the
+// first result is the statement's, and the first failure is the outcome's.
+// In a pipeline each query's results end with a null, and the
+// synchronisation comes last.
+template <typename Each>
+void readResults(PGconn* conn, int queries, bool pipeline, Each&& each) {
+  for (int q = 0; q < queries; ++q) {
+    bool any = false;
+    while (PGresult* r = PQgetResult(conn)) {
+      any = true;
+      Result held(r);
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) return;
+      each(q, r);
+      if (PQstatus(conn) == CONNECTION_BAD) return;
+    }
+    if (!any && PQstatus(conn) == CONNECTION_BAD) {
+      each(q, nullptr);
+      return;
+    }
+    if (!pipeline) return;
+  }
+  if (pipeline) {
+    while (PGresult* r = PQgetResult(conn)) {
+      Result held(r);
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC || PQstatus(conn) == CONNECTION_BAD) break;
+    }
+  }
+}
+
 }  // namespace
 
-void TStatementRunner::follow(const QSqlDatabase& db) {
-  if (db.connectionName() == session_) return;
-  session_ = db.connectionName();
-  inTransaction_ = begun_ = false;
+void TStatementRunner::Reset() {
+  inTransaction_ = begun_ = deferred_ = false;
   cache_.Clear();
 }
 
-void TStatementRunner::beginOnServer(const QSqlDatabase& db) {
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("BEGIN;SAVEPOINT ") + kSavepoint)) ThrowSqlError(query.lastError());
+void TStatementRunner::beginOnServer(PGconn* conn) {
+  Result r(PQexec(conn, "BEGIN;SAVEPOINT ado_statement"));
+  if (Failed(r.r) || PQresultStatus(r.r) != PGRES_COMMAND_OK) Throw(FailureOf(conn, r.r));
   begun_ = true;
 }
 
-void TStatementRunner::Begin(const QSqlDatabase& db) {
-  follow(db);
+void TStatementRunner::Begin(PGconn* conn) {
   deferred_ = StatementReuse();
   begun_ = false;
-  if (!deferred_) beginOnServer(db);
+  if (!deferred_) beginOnServer(conn);
   inTransaction_ = true;
 }
 
-void TStatementRunner::End(const QSqlDatabase& db, bool commit) {
-  follow(db);
+void TStatementRunner::End(PGconn* conn, bool commit) {
   const bool begun = begun_;
   inTransaction_ = begun_ = false;
   if (!begun) return;
-  QSqlQuery query(db);
-  if (!query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) ThrowSqlError(query.lastError());
+  Result r(PQexec(conn, commit ? "COMMIT" : "ROLLBACK"));
+  if (Failed(r.r)) Throw(FailureOf(conn, r.r));
 }
 
-bool TStatementRunner::runText(const QSqlDatabase& db, const QString& text, bool query, TRecordsetPtr& result,
-                               QSqlError& error) {
-  QSqlQuery q(db);
-  bool ok;
-  if (!inTransaction_) {
-    ok = q.exec(text);
-  } else if (!begun_ && deferred_ && query) {
-    // The driver reports the first statement's result, the statement's own;
-    // when it fails the rest is not run and the server has no transaction.
-    ok = q.exec(text + kFirst);
-    if (ok) begun_ = true;
+void TStatementRunner::undoStatement(PGconn* conn) {
+  Result r(PQexec(conn, "ROLLBACK TO SAVEPOINT ado_statement"));
+}
+
+TStatementRunner::Tail TStatementRunner::tailFor(PGconn* conn, bool query) {
+  if (!inTransaction_) return Tail::None;
+  if (!begun_ && deferred_ && query) return Tail::First;
+  if (!begun_) beginOnServer(conn);
+  return Tail::Next;
+}
+
+void TStatementRunner::settle(PGconn* conn, Tail tail, bool ok) {
+  if (tail == Tail::First && ok) begun_ = true;
+  // The first statement failing leaves the server without a transaction.
+  if (tail == Tail::Next && !ok) undoStatement(conn);
+}
+
+TStatementRunner::Outcome TStatementRunner::runText(PGconn* conn, const QString& text, bool query) {
+  const Tail tail = tailFor(conn, query);
+  const QString sent = tail == Tail::Next ? text + kNext : tail == Tail::First ? text + kFirst : text;
+  Outcome out;
+  bool failed = false;
+  if (!PQsendQuery(conn, sent.toUtf8().constData())) {
+    out.failure = FailureOf(conn, nullptr);
+    failed = true;
   } else {
-    if (!begun_) beginOnServer(db);
-    ok = q.exec(text + kNext);
-    if (!ok) {
-      error = q.lastError();
-      QSqlQuery undo(db);
-      undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-      return false;
-    }
+    bool first = true;
+    readResults(conn, 1, false, [&](int, PGresult* r) {
+      if (!failed && Failed(r)) {
+        out.failure = FailureOf(conn, r);
+        failed = true;
+      } else if (first && !failed) {
+        out.result = ToRecordset(r);
+      }
+      first = false;
+    });
   }
-  if (!ok) {
-    error = q.lastError();
-    return false;
-  }
-  result = FetchAll(q);
-  return true;
+  out.ok = !failed;
+  if (failed) out.result.reset();
+  settle(conn, tail, out.ok);
+  return out;
 }
 
-TRecordsetPtr TStatementRunner::runLiteral(const QSqlDatabase& db, const QString& statement) {
-  TRecordsetPtr result;
-  QSqlError error;
-  if (!runText(db, statement, IsQueryOrChange(statement), result, error)) ThrowSqlError(error);
+TStatementRunner::Outcome TStatementRunner::runPrepared(PGconn* conn, const QByteArray& name,
+                                                        const QByteArrayList& values) {
+  std::vector<const char*> params;
+  params.reserve(static_cast<size_t>(values.size()));
+  for (const QByteArray& v : values) params.push_back(v.constData());
+  const int n = static_cast<int>(params.size());
+  const Tail tail = tailFor(conn, true);
+  Outcome out;
+  if (tail == Tail::None) {
+    Result r(PQexecPrepared(conn, name.constData(), n, params.data(), nullptr, nullptr, 0));
+    out.ok = !Failed(r.r);
+    if (out.ok)
+      out.result = ToRecordset(r.r);
+    else
+      out.failure = FailureOf(conn, r.r);
+    return out;
+  }
+
+  const char* const after[2][2] = {{"RELEASE SAVEPOINT ado_statement", "SAVEPOINT ado_statement"},
+                                   {"BEGIN", "SAVEPOINT ado_statement"}};
+  const auto& tailQueries = after[tail == Tail::First ? 1 : 0];
+  bool sent = PQenterPipelineMode(conn) && PQsendQueryPrepared(conn, name.constData(), n, params.data(), nullptr,
+                                                               nullptr, 0);
+  for (const char* q : tailQueries)
+    sent = sent && PQsendQueryParams(conn, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  sent = sent && PQpipelineSync(conn);
+  bool failed = !sent;
+  if (!sent) {
+    out.failure = FailureOf(conn, nullptr);
+  } else {
+    readResults(conn, 3, true, [&](int query, PGresult* r) {
+      if (failed) return;
+      if (Failed(r)) {
+        out.failure = FailureOf(conn, r);
+        failed = true;
+      } else if (query == 0) {
+        out.result = ToRecordset(r);
+      }
+    });
+  }
+  PQexitPipelineMode(conn);
+  out.ok = !failed;
+  if (failed) out.result.reset();
+  settle(conn, tail, out.ok);
+  return out;
+}
+
+TRecordsetPtr TStatementRunner::runLiteral(PGconn* conn, const QString& statement) {
+  Outcome out = runText(conn, statement, IsQueryOrChange(statement));
+  if (!out.ok) Throw(out.failure);
   if (forgetsPlans(statement)) cache_.Clear();
-  return result;
+  return out.result;
 }
 
-bool TStatementRunner::prepare(const QSqlDatabase& db, TPlanCache::Entry& entry, const Shape& shape) {
+bool TStatementRunner::prepare(PGconn* conn, TPlanCache::Entry& entry, const Shape& shape) {
   const QString name = cache_.NextName();
-  QSqlQuery q(db);
-  if (!q.exec(PrepareText(name, shape))) {
-    if (inTransaction_ && begun_) {
-      QSqlQuery undo(db);
-      undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-    }
+  std::vector<Oid> types;
+  types.reserve(static_cast<size_t>(shape.types.size()));
+  for (const QString& t : shape.types) types.push_back(oidOf(t));
+  Result r(PQprepare(conn, name.toUtf8().constData(), shape.text.toUtf8().constData(), static_cast<int>(types.size()),
+                     types.data()));
+  if (Failed(r.r)) {
+    if (inTransaction_ && begun_) undoStatement(conn);
     return false;
   }
   cache_.CountPrepared();
@@ -122,29 +228,28 @@ bool TStatementRunner::prepare(const QSqlDatabase& db, TPlanCache::Entry& entry,
   return true;
 }
 
-TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& statement) {
-  follow(db);
-  if (!StatementReuse()) return runLiteral(db, statement);
+TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
+  if (!StatementReuse()) return runLiteral(conn, statement);
   const std::optional<Shape> shape = ShapeOf(statement);
-  if (!shape) return runLiteral(db, statement);
+  if (!shape) return runLiteral(conn, statement);
   // Literals of other types make another statement: 2.5 must not be read as
   // a parameter typed by an earlier 2.
   TPlanCache::Entry* entry = cache_.Meet(shape->types.join(u',') + u'\n' + shape->text);
-  if (!entry) return runLiteral(db, statement);
+  if (!entry) return runLiteral(conn, statement);
   switch (entry->state) {
     case TPlanCache::State::New:
       entry->state = TPlanCache::State::SeenOnce;
-      return runLiteral(db, statement);
+      return runLiteral(conn, statement);
     case TPlanCache::State::Literal:
-      return runLiteral(db, statement);
+      return runLiteral(conn, statement);
     case TPlanCache::State::SeenOnce:
       if (cache_.PreparedCount() >= TPlanCache::kMaxPrepared) {
         entry->state = TPlanCache::State::Literal;
-        return runLiteral(db, statement);
+        return runLiteral(conn, statement);
       }
-      if (!prepare(db, *entry, *shape)) {
+      if (!prepare(conn, *entry, *shape)) {
         entry->state = TPlanCache::State::Literal;
-        return runLiteral(db, statement);
+        return runLiteral(conn, statement);
       }
       entry->state = TPlanCache::State::Prepared;
       entry->replanAt = TPlanCache::kFirstReplan;
@@ -156,22 +261,24 @@ TRecordsetPtr TStatementRunner::Run(const QSqlDatabase& db, const QString& state
         // fail inside the transaction); a failure keeps it in use.
         if (cache_.PreparedCount() < TPlanCache::kMaxPrepared) {
           TPlanCache::Entry fresh = *entry;
-          if (prepare(db, fresh, *shape)) *entry = fresh;
+          if (prepare(conn, fresh, *shape)) *entry = fresh;
         }
       }
       break;
   }
 
-  TRecordsetPtr result;
-  QSqlError error;
-  if (runText(db, ExecuteText(entry->name, *shape), true, result, error)) return result;
-  if (!failedBeforeRunning(error)) ThrowSqlError(error);
-  if (error.nativeErrorCode() == QLatin1StringView("26000")) {
+  QByteArrayList values;
+  values.reserve(shape->literals.size());
+  for (const QString& literal : shape->literals) values << valueOf(literal);
+  Outcome out = runPrepared(conn, entry->name.toUtf8(), values);
+  if (out.ok) return out.result;
+  if (!failedBeforeRunning(out.failure)) Throw(out.failure);
+  if (out.failure.state == QLatin1StringView("26000")) {
     cache_.Clear();
-    return runLiteral(db, statement);
+    return runLiteral(conn, statement);
   }
   // Should the literal statement succeed, its shape is not run prepared again.
-  TRecordsetPtr literal = runLiteral(db, statement);
+  TRecordsetPtr literal = runLiteral(conn, statement);
   entry->state = TPlanCache::State::Literal;
   return literal;
 }
