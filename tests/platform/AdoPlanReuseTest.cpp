@@ -194,6 +194,25 @@ TEST(PlanReuse, TextLiteralsStayValues) {
               values[i]);
 }
 
+// A zero character ends the text the client library sends: the statement
+// fails as the literal one does and never runs with a shortened value.
+TEST(PlanReuse, ZeroCharacterInATextIsNeverCutOffAValue) {
+  TestLedger ledger(QStringLiteral("plan_zero"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto literal = connect(ledger);
+  auto c = connect(ledger);
+  const QString sql = QStringLiteral("insert into plan_t (id, a, b) values (40, 1, 'ab") + QChar(0) +
+                      QStringLiteral("cd')");
+  QString expected;
+  {
+    Reuse off(false);
+    expected = outcome(*literal, sql);
+  }
+  EXPECT_TRUE(expected.startsWith(QStringLiteral("error: "))) << expected.toStdString();
+  for (int run = 0; run < 4; ++run) EXPECT_EQ(outcome(*c, sql), expected);
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3);
+}
+
 // The same through a command's parameters, which are substituted as literals.
 TEST(PlanReuse, CommandParametersStayValues) {
   TestLedger ledger(QStringLiteral("plan_params"));

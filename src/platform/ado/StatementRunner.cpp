@@ -230,6 +230,9 @@ bool TStatementRunner::prepare(PGconn* conn, TPlanCache::Entry& entry, const Sha
 
 TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
   if (!StatementReuse()) return runLiteral(conn, statement);
+  // libpq sends text up to its first zero: a literal statement holding one
+  // arrives cut short and fails, a value would arrive shortened.
+  if (statement.contains(QChar(0))) return runLiteral(conn, statement);
   const std::optional<Shape> shape = ShapeOf(statement);
   if (!shape) return runLiteral(conn, statement);
   // Literals of other types make another statement: 2.5 must not be read as
