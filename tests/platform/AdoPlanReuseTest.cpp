@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixtures/TestLedger.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/PlanCache.h"
@@ -356,6 +358,51 @@ TEST(PlanReuse, TransactionsBeginWithTheirFirstStatement) {
     c->RollbackTrans();
   }
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 9);
+}
+
+// The server ends the session while it waits for its next call: whichever
+// step of the statement runner finds that out reports the server's reason,
+// not the client library's "server closed the connection" that follows it.
+TEST(PlanReuse, SessionEndedByTheServerGivesItsReasonAtEveryStep) {
+  TestLedger ledger(QStringLiteral("plan_ended"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  using Step = std::function<void(TADOConnection&)>;
+  const Step insert = [](TADOConnection& c) { c.Execute(QStringLiteral("insert into plan_t (id, a) values (50, 1)")); };
+  const Step select = [](TADOConnection& c) { c.Execute(QStringLiteral("select a from plan_t where id = 1")); };
+  const Step begin = [](TADOConnection& c) { c.BeginTrans(); };
+  struct Case {
+    const char* name;
+    bool reuse;
+    std::vector<Step> before;
+    Step step;
+  };
+  const Case cases[] = {
+      {"commit", true, {begin, insert}, [](TADOConnection& c) { c.CommitTrans(); }},
+      {"rollback", true, {begin, insert}, [](TADOConnection& c) { c.RollbackTrans(); }},
+      {"commit without plan reuse", false, {begin, insert}, [](TADOConnection& c) { c.CommitTrans(); }},
+      {"begin without plan reuse", false, {}, begin},
+      {"kept plan outside a transaction", true, {select, select, select}, select},
+      {"kept plan inside a transaction", true, {begin, select, select, select}, select},
+      {"shape met again outside a transaction", true, {select}, select},
+      {"shape met again inside a transaction", true, {begin, insert, select}, select},
+  };
+  const QString cause = QStringLiteral("terminating connection due to administrator command");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Reuse reuse(k.reuse);
+    auto c = connect(ledger);
+    for (const Step& s : k.before) s(*c);
+    ledger.Exec(QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity "
+                               "where datname = current_database() and pid <> pg_backend_pid()"));
+    try {
+      k.step(*c);
+      ADD_FAILURE() << "the step ran on an ended session";
+    } catch (const ado::EConnectionLost& e) {
+      EXPECT_EQ(e.Message().toStdString(), cause.toStdString());
+    }
+    EXPECT_FALSE(c->Connected());
+  }
+  EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3);
 }
 
 // A table that changes under a prepared "select *" gives its new columns.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/ado/Engine.h"
@@ -19,6 +20,9 @@ enum : Oid {
   kInt8 = 20,
   kInt2 = 21,
   kInt4 = 23,
+  kRegproc = 24,
+  kXid = 28,
+  kCid = 29,
   kFloat4 = 700,
   kFloat8 = 701,
   kDate = 1082,
@@ -35,7 +39,10 @@ QMetaType metaTypeOf(Oid type) {
     case kBytea: return QMetaType(QMetaType::QByteArray);
     case kInt8: return QMetaType(QMetaType::LongLong);
     case kInt2:
-    case kInt4: return QMetaType(QMetaType::Int);
+    case kInt4:
+    case kRegproc:
+    case kXid:
+    case kCid: return QMetaType(QMetaType::Int);
     case kFloat4:
     case kFloat8:
     case kNumeric: return QMetaType(QMetaType::Double);
@@ -76,7 +83,10 @@ QVariant valueOf(const PGresult* r, int row, int column, Oid type) {
       return digits.toULongLong();
     }
     case kInt2:
-    case kInt4: return QVariant(QByteArray::fromRawData(v, static_cast<qsizetype>(qstrlen(v))).toInt());
+    case kInt4:
+    case kRegproc:
+    case kXid:
+    case kCid: return QVariant(std::atoi(v));  // as Qt's driver reads them, a function's name as 0
     case kFloat4:
     case kFloat8:
     case kNumeric: {

@@ -1,10 +1,11 @@
 #pragma once
 // Results and errors of libpq as the rest of the database layer takes them.
 // Values carry the types Qt's PostgreSQL driver gives them, which the record
-// sets of the ODBC engine share: int2 and int4 as int, int8 as qlonglong
-// (qulonglong when not negative), numeric and floating types as double, date,
-// time and timestamp as QDate, QTime and QDateTime in local time, bool, bytea
-// as QByteArray, anything else as text; NULL as a null value of the type.
+// sets of the ODBC engine share: int2, int4, regproc, xid and cid as int,
+// int8 as qlonglong (qulonglong when not negative), numeric and floating
+// types as double, date, time and timestamp as QDate, QTime and QDateTime in
+// local time, bool, bytea as QByteArray, anything else (oid too) as text;
+// NULL as a null value of the type.
 #include <QString>
 #include <libpq-fe.h>
 

@@ -44,7 +44,8 @@ public:
     params.emplace_back("connect_timeout", QByteArray::number(spec.connectTimeout));
     params.emplace_back("application_name", SessionMarker(spec.appName).toUtf8());
     params.emplace_back("client_encoding", "UTF8");
-    QByteArray options = "-c DateStyle=ISO";
+    // Qt's driver set these too; bytea_output shows in bytea cast to text.
+    QByteArray options = "-c DateStyle=ISO -c bytea_output=escape";
     if (commandTimeout > 0) options += " -c statement_timeout=" + QByteArray::number(commandTimeout * 1000);
     params.emplace_back("options", options);
     std::vector<const char*> keys, values;

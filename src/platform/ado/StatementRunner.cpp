@@ -1,6 +1,7 @@
 #include "platform/ado/StatementRunner.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 #include "platform/ado/Engine.h"
@@ -86,6 +87,26 @@ void readResults(PGconn* conn, int queries, bool pipeline, Each&& each) {
   }
 }
 
+// Sends one command and reads all it gives; its first failure is the
+// outcome. PQexec and its kin keep the last result instead, which after a
+// session ended by the server holds only the client library's "server closed
+// the connection" and not the server's reason that came before it.
+template <typename Send>
+std::optional<TFailure> command(PGconn* conn, Send&& send, TRecordsetPtr* result = nullptr) {
+  if (!send()) return FailureOf(conn, nullptr);
+  std::optional<TFailure> failure;
+  bool first = true;
+  readResults(conn, 1, false, [&](int, PGresult* r) {
+    if (!failure && Failed(r))
+      failure = FailureOf(conn, r);
+    else if (first && !failure && result)
+      *result = ToRecordset(r);
+    first = false;
+  });
+  if (failure && result) result->reset();
+  return failure;
+}
+
 }  // namespace
 
 void TStatementRunner::Reset() {
@@ -94,8 +115,8 @@ void TStatementRunner::Reset() {
 }
 
 void TStatementRunner::beginOnServer(PGconn* conn) {
-  Result r(PQexec(conn, "BEGIN;SAVEPOINT ado_statement"));
-  if (Failed(r.r) || PQresultStatus(r.r) != PGRES_COMMAND_OK) Throw(FailureOf(conn, r.r));
+  if (auto failure = command(conn, [&] { return PQsendQuery(conn, "BEGIN;SAVEPOINT ado_statement"); }))
+    Throw(*failure);
   begun_ = true;
 }
 
@@ -110,12 +131,12 @@ void TStatementRunner::End(PGconn* conn, bool commit) {
   const bool begun = begun_;
   inTransaction_ = begun_ = false;
   if (!begun) return;
-  Result r(PQexec(conn, commit ? "COMMIT" : "ROLLBACK"));
-  if (Failed(r.r)) Throw(FailureOf(conn, r.r));
+  if (auto failure = command(conn, [&] { return PQsendQuery(conn, commit ? "COMMIT" : "ROLLBACK"); }))
+    Throw(*failure);
 }
 
 void TStatementRunner::undoStatement(PGconn* conn) {
-  Result r(PQexec(conn, "ROLLBACK TO SAVEPOINT ado_statement"));
+  command(conn, [&] { return PQsendQuery(conn, "ROLLBACK TO SAVEPOINT ado_statement"); });
 }
 
 TStatementRunner::Tail TStatementRunner::tailFor(PGconn* conn, bool query) {
@@ -134,25 +155,11 @@ void TStatementRunner::settle(PGconn* conn, Tail tail, bool ok) {
 TStatementRunner::Outcome TStatementRunner::runText(PGconn* conn, const QString& text, bool query) {
   const Tail tail = tailFor(conn, query);
   const QString sent = tail == Tail::Next ? text + kNext : tail == Tail::First ? text + kFirst : text;
+  const QByteArray utf8 = sent.toUtf8();
   Outcome out;
-  bool failed = false;
-  if (!PQsendQuery(conn, sent.toUtf8().constData())) {
-    out.failure = FailureOf(conn, nullptr);
-    failed = true;
-  } else {
-    bool first = true;
-    readResults(conn, 1, false, [&](int, PGresult* r) {
-      if (!failed && Failed(r)) {
-        out.failure = FailureOf(conn, r);
-        failed = true;
-      } else if (first && !failed) {
-        out.result = ToRecordset(r);
-      }
-      first = false;
-    });
-  }
-  out.ok = !failed;
-  if (failed) out.result.reset();
+  const auto failure = command(conn, [&] { return PQsendQuery(conn, utf8.constData()); }, &out.result);
+  out.ok = !failure;
+  if (failure) out.failure = *failure;
   settle(conn, tail, out.ok);
   return out;
 }
@@ -166,12 +173,11 @@ TStatementRunner::Outcome TStatementRunner::runPrepared(PGconn* conn, const QByt
   const Tail tail = tailFor(conn, true);
   Outcome out;
   if (tail == Tail::None) {
-    Result r(PQexecPrepared(conn, name.constData(), n, params.data(), nullptr, nullptr, 0));
-    out.ok = !Failed(r.r);
-    if (out.ok)
-      out.result = ToRecordset(r.r);
-    else
-      out.failure = FailureOf(conn, r.r);
+    const auto failure = command(
+        conn, [&] { return PQsendQueryPrepared(conn, name.constData(), n, params.data(), nullptr, nullptr, 0); },
+        &out.result);
+    out.ok = !failure;
+    if (failure) out.failure = *failure;
     return out;
   }
 
@@ -216,9 +222,14 @@ bool TStatementRunner::prepare(PGconn* conn, TPlanCache::Entry& entry, const Sha
   std::vector<Oid> types;
   types.reserve(static_cast<size_t>(shape.types.size()));
   for (const QString& t : shape.types) types.push_back(oidOf(t));
-  Result r(PQprepare(conn, name.toUtf8().constData(), shape.text.toUtf8().constData(), static_cast<int>(types.size()),
-                     types.data()));
-  if (Failed(r.r)) {
+  const QByteArray nameUtf8 = name.toUtf8(), text = shape.text.toUtf8();
+  const auto failure = command(conn, [&] {
+    return PQsendPrepare(conn, nameUtf8.constData(), text.constData(), static_cast<int>(types.size()), types.data());
+  });
+  if (failure) {
+    // Without its session the statement cannot run literally either, and
+    // the server's reason would be lost behind "no connection".
+    if (PQstatus(conn) == CONNECTION_BAD) Throw(*failure);
     if (inTransaction_ && begun_) undoStatement(conn);
     return false;
   }
