@@ -40,6 +40,13 @@ struct LoginFields {
   QPushButton *BOk, *BCancel;
 };
 
+// The server refuses two grants on one table at the same moment ("tuple
+// concurrently updated"), and the login tests run side by side: each change of
+// the registry's rights waits for the others.
+void ChangeRegistryRight(const QString& sql) {
+  AdminExec(QStringLiteral("master"), QStringLiteral("select pg_advisory_xact_lock(7101); ") + sql);
+}
+
 }  // namespace
 
 class LoginTest : public WizardTest {
@@ -48,14 +55,14 @@ protected:
     WizardTest::SetUp();
     role = QStringLiteral("wizard_login_%1").arg(getpid());
     AdminExec(QStringLiteral("postgres"), QStringLiteral("create role %1 login password '%2'").arg(role, password));
-    AdminExec(QStringLiteral("master"), QStringLiteral("grant select on oskanodbreg to %1").arg(role));
+    ChangeRegistryRight(QStringLiteral("grant select on oskanodbreg to %1").arg(role));
     WriteDataFile(QStringLiteral("Admin_init.ini"),
                   QStringLiteral("[DATABASE]\nActivate=1\nServer=%1\nDBName=demo\n").arg(kDeadServer));
     loginExpected = true;
   }
   void TearDown() override {
     WizardTest::TearDown();
-    AdminExec(QStringLiteral("master"), QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
+    ChangeRegistryRight(QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
     AdminExec(QStringLiteral("postgres"), QStringLiteral("drop role %1").arg(role));
   }
   QString role;
@@ -133,7 +140,7 @@ TEST_F(LoginTest, CancellingTheDialogStaysOnTheServerPage) {
 
 TEST_F(LoginTest, AnErrorOfTheDatabaseListIsShownAndTheWizardStaysOnTheServerPage) {
   // The login may connect but not read the registry of ledger databases.
-  AdminExec(QStringLiteral("master"), QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
+  ChangeRegistryRight(QStringLiteral("revoke select on oskanodbreg from %1").arg(role));
   CreateForms();
   ShowWizard();
   ClickNext();
