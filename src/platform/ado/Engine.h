@@ -25,7 +25,7 @@ public:
   virtual bool Alive() const { return IsOpen(); }
 };
 
-// The part of both engines that keeps a Qt SQL connection by its name.
+// An engine that keeps a Qt SQL connection by its name (the ODBC one).
 class TQtSqlEngine : public TEngine {
 public:
   ~TQtSqlEngine() override { TQtSqlEngine::Close(); }

@@ -10,7 +10,6 @@ namespace ado::pg {
 
 namespace {
 
-const QByteArray kSavepoint = QByteArrayLiteral("ado_statement");
 const QString kNext = QStringLiteral("\n;RELEASE SAVEPOINT ado_statement;SAVEPOINT ado_statement");
 const QString kFirst = QStringLiteral("\n;BEGIN;SAVEPOINT ado_statement");
 
