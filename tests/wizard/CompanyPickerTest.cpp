@@ -35,11 +35,6 @@ protected:
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
   }
-  int RowNamed(const QString& name) {
-    for (int r = 0; r < form->DBGrid->RowCount(); ++r)
-      if (form->DBGrid->CellText(r, 0) == name) return r;
-    return -1;
-  }
   QString Current(int column = 0) { return form->DBGrid->CellText(form->DBGrid->CurrentRow(), column); }
 
   std::unique_ptr<PickerLedger> ledger;
@@ -78,13 +73,13 @@ TEST_F(CompanyPickerTest, ListsTheLedgerCompaniesAndAnswersAsPicked) {
             {"Sklep Próba", false, "", ""},
         };
         for (const auto& row : rows) {
-          const int r = RowNamed(QString::fromUtf8(row.company));
+          const int r = RowNamed(grid, QString::fromUtf8(row.company));
           EXPECT_EQ(grid->CellChecked(r, 4), row.vat) << row.company;
           EXPECT_EQ(grid->CellText(r, 4), QString()) << row.company;
           EXPECT_EQ(grid->CellText(r, 5), QString::fromUtf8(row.month)) << row.company;
           EXPECT_EQ(grid->CellText(r, 2), QString::fromUtf8(row.kind)) << row.company;
         }
-        EXPECT_EQ(grid->model()->index(RowNamed(QStringLiteral("Łódzka Hurtownia")), 4).data(Qt::CheckStateRole),
+        EXPECT_EQ(grid->model()->index(RowNamed(grid, QStringLiteral("Łódzka Hurtownia")), 4).data(Qt::CheckStateRole),
                   QVariant(Qt::Checked));
         EXPECT_TRUE(form->BLink->isEnabled());
         SaveScreenshot(form.get(), QStringLiteral("company-picker"));
@@ -117,7 +112,7 @@ TEST_F(CompanyPickerTest, ListsTheLedgerCompaniesAndAnswersAsPicked) {
         EXPECT_EQ(grid->SortColumn(), 1);
         EXPECT_EQ(form->ELocate->text(), QStringLiteral("Łódzka"));
         EXPECT_EQ(Current(1), QStringLiteral("Łódzka Hurtownia Żywności Sp. z o.o."));
-        const QRect cell = grid->visualRect(grid->model()->index(RowNamed(QStringLiteral("Nowa Firma")), 0));
+        const QRect cell = grid->visualRect(grid->model()->index(RowNamed(grid, QStringLiteral("Nowa Firma")), 0));
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
       })
       .Then([&] {

@@ -262,11 +262,7 @@ TEST_F(ContractorPickerTest, SearchedNameIsShownAsWrittenAndSearchedWhole) {
 TEST_F(ContractorPickerTest, RestoringTheMinimisedQuestionKeepsTheChosenRow) {
   script->Then([this] {
     Activate();
-    const int row = [&] {
-      for (int r = 0; r < form->DBGrid->RowCount(); ++r)
-        if (form->DBGrid->CellText(r, 0) == QStringLiteral("Sklep Ala")) return r;
-      return -1;
-    }();
+    const int row = RowNamed(form->DBGrid, QStringLiteral("Sklep Ala"));
     ASSERT_GT(row, 0);
     QTest::mouseClick(form->DBGrid->viewport(), Qt::LeftButton, {},
                       form->DBGrid->visualRect(form->DBGrid->model()->index(row, 0)).center());

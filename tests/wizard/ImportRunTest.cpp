@@ -216,15 +216,15 @@ TEST_F(ImportRunTest, ErrorEscapingTheRunLeavesTheWizardIdle) {
 // Picks the register in the picker by a click on its row and Enter.
 void PickRegister(QWidget* dialog, const QString& name) {
   auto* picker = static_cast<TFRejestrB*>(dialog);
-  for (int r = 0; r < picker->DBGrid->RowCount(); ++r) {
-    if (picker->DBGrid->CellText(r, 0) != name) continue;
-    QTest::mouseClick(picker->DBGrid->viewport(), Qt::LeftButton, {},
-                      picker->DBGrid->visualRect(picker->DBGrid->model()->index(r, 0)).center());
-    QTest::keyClick(picker->DBGrid, Qt::Key_Return);
+  const int r = RowNamed(picker->DBGrid, name);
+  if (r < 0) {
+    ADD_FAILURE() << "no register " << name.toStdString();
+    QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
     return;
   }
-  ADD_FAILURE() << "no register " << name.toStdString();
-  QTest::keyClick(picker->DBGrid, Qt::Key_Escape);
+  QTest::mouseClick(picker->DBGrid->viewport(), Qt::LeftButton, {},
+                    picker->DBGrid->visualRect(picker->DBGrid->model()->index(r, 0)).center());
+  QTest::keyClick(picker->DBGrid, Qt::Key_Return);
 }
 
 // Register mode: "&Importuj >" waits for a register; the picked one takes

@@ -90,13 +90,11 @@ void ImportWizard::TypeFile(const QString& path) {
 
 bool ImportWizard::ClickCompany(const QString& shortName) {
   TZQDBGrid* grid = wizard->DBGrid;
-  for (int row = 0; row < grid->RowCount(); ++row) {
-    if (grid->CellText(row, 0) != shortName) continue;
-    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    return grid->CurrentRow() == row;
-  }
-  return false;
+  const int row = RowNamed(grid, shortName);
+  if (row < 0) return false;
+  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  return grid->CurrentRow() == row;
 }
 
 void ImportWizard::ClickNext() { QTest::mouseClick(wizard->BNext, Qt::LeftButton); }

@@ -35,13 +35,8 @@ protected:
     QApplication::processEvents();
   }
   QString Current() { return form->DBGrid->CellText(form->DBGrid->CurrentRow(), 0); }
-  int RowNamed(const QString& name) {
-    for (int r = 0; r < form->DBGrid->RowCount(); ++r)
-      if (form->DBGrid->CellText(r, 0) == name) return r;
-    return -1;
-  }
   QPoint CellCentre(const QString& name) {
-    return form->DBGrid->visualRect(form->DBGrid->model()->index(RowNamed(name), 0)).center();
+    return form->DBGrid->visualRect(form->DBGrid->model()->index(RowNamed(form->DBGrid, name), 0)).center();
   }
   void ExpectSelection(int id, const char* name, int variant, int kind) {
     EXPECT_EQ(form->SelectedId, id);
@@ -69,7 +64,7 @@ TEST_F(RegisterPickerTest, PickedRegisterIsKeptAndShownAgainUntilTheNextPick) {
         EXPECT_EQ(names, (QStringList{"Import usług", "Nabycie wewnątrzwspólnotowe", "Sprzedaż - korekty",
                                       "Sprzedaż - marża", "Sprzedaż krajowa", "Zakup - koszty",
                                       "Zakup środków trwałych", "Zakup towarów"}));
-        EXPECT_EQ(form->DBGrid->CellText(RowNamed(QStringLiteral("Zakup towarów")), 3),
+        EXPECT_EQ(form->DBGrid->CellText(RowNamed(form->DBGrid, QStringLiteral("Zakup towarów")), 3),
                   QStringLiteral("Nabycie - pozostałe"));
         EXPECT_EQ(Current(), QStringLiteral("Import usług"));
         EXPECT_TRUE(form->BSelect->isEnabled());

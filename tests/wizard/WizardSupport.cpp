@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Translations.h"
+#include "components/ZQDBGrid.h"
 
 namespace {
 // The wizard's tests see Qt's dialogs as the program shows them.
@@ -73,4 +74,10 @@ bool ConverterRunsOn(const QString& exportPath) {
     if (args.size() >= 2 && args[0].endsWith("/tkonwer") && args[1] == QFile::encodeName(exportPath)) return true;
   }
   return false;
+}
+
+int RowNamed(const TZQDBGrid* grid, const QString& name) {
+  for (int r = 0; r < grid->RowCount(); ++r)
+    if (grid->CellText(r, 0) == name) return r;
+  return -1;
 }

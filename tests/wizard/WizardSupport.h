@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class TZQDBGrid;
+
 // Saves a picture of the window as doc/screenshots/<name>.png in the source
 // tree and returns its path. The window is shown and laid out first.
 QString SaveScreenshot(QWidget* window, const QString& name);
@@ -16,6 +18,9 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
 
 // Runs the event loop until condition holds or timeoutMs passes; true when it holds.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// The grid's row whose first column reads name, or -1.
+int RowNamed(const TZQDBGrid* grid, const QString& name);
 
 // Whether a tkonwer process runs on this export (the paths of the tests are
 // their own, so no other process matches).
