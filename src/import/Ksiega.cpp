@@ -14,9 +14,8 @@ TKsiega* CurrentKsiega = nullptr;
 
 namespace {
 
-// The file-name part of a path as the user chose it: the text after the last
-// slash, backslash or drive colon, extension included.
-// The name after the last path separator of this platform; elsewhere a
+// The file-name part of a path as the user chose it, extension included: the
+// name after the last path separator of this platform; elsewhere a
 // backslash or a colon is part of the name.
 QString FileNamePart(const QString& path) {
   qsizetype cut = -1;

@@ -43,6 +43,24 @@ ButtonSet buttonsOf(int flags) {
   }
 }
 
+// The buttons as the platform names them on a Polish system.
+QString captionOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Cancel: return QStringLiteral("Anuluj");
+    case QMessageBox::Yes: return QStringLiteral("&Tak");
+    case QMessageBox::No: return QStringLiteral("&Nie");
+    case QMessageBox::Abort: return QStringLiteral("&Przerwij");
+    case QMessageBox::Retry: return QStringLiteral("&Ponów próbę");
+    case QMessageBox::Ignore: return QStringLiteral("&Ignoruj");
+    default: return QStringLiteral("OK");
+  }
+}
+
+size_t defaultIndex(const ButtonSet& set, int flags) {
+  const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
+  return def < set.buttons.size() ? def : 0;
+}
+
 QMessageBox::Icon iconOf(int flags) {
   switch (flags & 0xF0) {
     case mb::ICONSTOP:
@@ -68,16 +86,9 @@ int showBox(const QString& text, const QString& caption, int flags) {
   QMessageBox::StandardButtons all;
   for (const auto& b : set.buttons) all |= b.first;
   box.setStandardButtons(all);
-  // The buttons as the platform names them on a Polish system.
-  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-      {QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Anuluj"},  {QMessageBox::Yes, "&Tak"},
-      {QMessageBox::No, "&Nie"},       {QMessageBox::Abort, "&Przerwij"}, {QMessageBox::Retry, "&Ponów próbę"},
-      {QMessageBox::Ignore, "&Ignoruj"}};
-  for (const auto& [button, caption] : captions)
-    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
-  // MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200.
-  const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
-  box.setDefaultButton(set.buttons.at(def < set.buttons.size() ? def : 0).first);
+  for (const auto& b : set.buttons)
+    if (QAbstractButton* button = box.button(b.first)) button->setText(captionOf(b.first));
+  box.setDefaultButton(set.buttons.at(defaultIndex(set, flags)).first);
   if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
   // The program's texts break their lines themselves: the box is made wide
   // enough for the longest one instead of wrapping it once more.
@@ -116,4 +127,15 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {
   MessageBoxHandler previous = std::move(handler());
   handler() = std::move(h);
   return previous;
+}
+
+std::vector<MessageBoxButton> MessageBoxButtons(int flags) {
+  std::vector<MessageBoxButton> out;
+  for (const auto& b : buttonsOf(flags).buttons) out.push_back({b.second, captionOf(b.first)});
+  return out;
+}
+
+int MessageBoxDefaultAnswer(int flags) {
+  const ButtonSet set = buttonsOf(flags);
+  return set.buttons.at(defaultIndex(set, flags)).second;
 }

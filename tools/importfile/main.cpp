@@ -82,32 +82,9 @@ QString ContinueAnswerText(int answer) {
   }
 }
 
-struct BoxButton {
-  int id;
-  const char* text;
-};
-
-std::vector<BoxButton> ButtonsOf(int flags) {
-  switch (flags & 0x0F) {
-    case mb::OKCANCEL: return {{mb::IDOK, "OK"}, {mb::IDCANCEL, "Anuluj"}};
-    case 2: return {{3, "Przerwij"}, {4, "Ponów próbę"}, {5, "Ignoruj"}};
-    case mb::YESNOCANCEL: return {{mb::IDYES, "Tak"}, {mb::IDNO, "Nie"}, {mb::IDCANCEL, "Anuluj"}};
-    case mb::YESNO: return {{mb::IDYES, "Tak"}, {mb::IDNO, "Nie"}};
-    case 5: return {{4, "Ponów próbę"}, {mb::IDCANCEL, "Anuluj"}};
-    default: return {{mb::IDOK, "OK"}};
-  }
-}
-
-// The box's own default button (MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200).
-int DefaultBoxAnswer(int flags) {
-  const std::vector<BoxButton> buttons = ButtonsOf(flags);
-  const size_t def = static_cast<size_t>((flags >> 8) & 0x0F);
-  return buttons.at(def < buttons.size() ? def : 0).id;
-}
-
 QString BoxAnswerText(int flags, int answer) {
-  for (const BoxButton& b : ButtonsOf(flags))
-    if (b.id == answer) return QString::fromUtf8(b.text);
+  for (const MessageBoxButton& b : MessageBoxButtons(flags))
+    if (b.id == answer) return QString(b.caption).remove(QLatin1Char('&'));
   return QString::number(answer);
 }
 
@@ -134,14 +111,14 @@ public:
   ToolHost() {
     SetMessageBoxHandler([this](const QString& text, const QString& caption, int flags) {
       boxes.push_back({text, caption, flags});
-      int answer = DefaultBoxAnswer(flags);
+      int answer = MessageBoxDefaultAnswer(flags);
       if (IsDuplicateQuestion(flags)) {
         if (duplicateAnswer != -1) answer = duplicateAnswer;
         if (answer == mb::IDNO) ++declined;
         if (answer == mb::IDCANCEL) stoppedOnRecord = true;
       }
       QString shown = QStringLiteral("[box ") + caption + QStringLiteral("] ") + text;
-      if (ButtonsOf(flags).size() > 1) shown += QStringLiteral(" -> ") + BoxAnswerText(flags, answer);
+      if (MessageBoxButtons(flags).size() > 1) shown += QStringLiteral(" -> ") + BoxAnswerText(flags, answer);
       // Information boxes (the success box) are no error; warnings and stops are.
       Event(shown, (flags & 0xF0) != mb::ICONINFORMATION);
       return answer;

@@ -363,15 +363,20 @@ void TADOConnection::checkLost(const EDatabaseError& error) {
   throw EConnectionLost(lost_);
 }
 
-void TADOConnection::BeginTrans() {
-  checkOpen();
-  if (inTransaction_) throw EDatabaseError(QStringLiteral("Only one transaction can be active on this session."));
+template <typename Call>
+auto TADOConnection::engineCall(StatementEvent::Kind kind, const QString& sql, Call call) {
   try {
-    Observed(this, StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
+    return Observed(this, kind, sql, call);
   } catch (const EDatabaseError& e) {
     checkLost(e);
     throw;
   }
+}
+
+void TADOConnection::BeginTrans() {
+  checkOpen();
+  if (inTransaction_) throw EDatabaseError(QStringLiteral("Only one transaction can be active on this session."));
+  engineCall(StatementEvent::Begin, QString(), [&] { engine_->BeginTrans(); });
   inTransaction_ = true;
 }
 
@@ -379,36 +384,21 @@ void TADOConnection::CommitTrans() {
   checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  try {
-    Observed(this, StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
-  } catch (const EDatabaseError& e) {
-    checkLost(e);
-    throw;
-  }
+  engineCall(StatementEvent::Commit, QString(), [&] { engine_->CommitTrans(); });
 }
 
 void TADOConnection::RollbackTrans() {
   checkOpen();
   if (!inTransaction_) throw EDatabaseError(QStringLiteral("No transaction is active."));
   inTransaction_ = false;
-  try {
-    Observed(this, StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
-  } catch (const EDatabaseError& e) {
-    checkLost(e);
-    throw;
-  }
+  engineCall(StatementEvent::Rollback, QString(), [&] { engine_->RollbackTrans(); });
 }
 
 bool TADOConnection::InTransaction() const { return inTransaction_; }
 
 TRecordsetPtr TADOConnection::Execute(const QString& sql) {
   checkOpen();
-  try {
-    return Observed(this, StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
-  } catch (const EDatabaseError& e) {
-    checkLost(e);
-    throw;
-  }
+  return engineCall(StatementEvent::Execute, sql, [&] { return engine_->Execute(sql); });
 }
 
 // ---------------------------------------------------------------------------

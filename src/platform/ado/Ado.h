@@ -146,6 +146,9 @@ private:
   // After a failed call: when the server has closed the session, the
   // connection is closed and the failure becomes EConnectionLost.
   void checkLost(const EDatabaseError& error);
+  // One observed call of the engine, with checkLost after a failure.
+  template <typename Call>
+  auto engineCall(StatementEvent::Kind kind, const QString& sql, Call call);
   std::unique_ptr<TEngine> engine_;
   bool inTransaction_ = false;
   QString lost_;  // the server's text when it closed the session

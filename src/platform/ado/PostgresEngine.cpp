@@ -64,7 +64,6 @@ public:
     }
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     conn_ = conn;
-    inTransaction_ = false;
     runner_.Reset();
   }
 
@@ -72,7 +71,6 @@ public:
     if (!conn_) return;
     PQfinish(conn_);
     conn_ = nullptr;
-    inTransaction_ = false;
     runner_.Reset();
   }
 
@@ -80,10 +78,7 @@ public:
 
   bool Alive() const override { return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK; }
 
-  void BeginTrans() override {
-    runner_.Begin(connection());
-    inTransaction_ = true;
-  }
+  void BeginTrans() override { runner_.Begin(connection()); }
 
   void CommitTrans() override { endTransaction(true); }
   void RollbackTrans() override { endTransaction(false); }
@@ -106,14 +101,11 @@ private:
 
   void endTransaction(bool commit) {
     PGconn* conn = connection();
-    const bool was = inTransaction_;
-    inTransaction_ = false;
-    if (!was) throw EDatabaseError(QStringLiteral("No transaction is active."));
+    if (!runner_.InTransaction()) throw EDatabaseError(QStringLiteral("No transaction is active."));
     runner_.End(conn, commit);
   }
 
   PGconn* conn_ = nullptr;
-  bool inTransaction_ = false;
   pg::TStatementRunner runner_;
 };
 

@@ -31,6 +31,7 @@ public:
   void Begin(PGconn* conn);
   // Commits or rolls back; raises EDatabaseError with the server's text.
   void End(PGconn* conn, bool commit);
+  bool InTransaction() const { return inTransaction_; }
   // One rewritten statement; its result set, or null when it has none.
   TRecordsetPtr Run(PGconn* conn, const QString& statement);
 
