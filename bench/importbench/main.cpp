@@ -8,7 +8,10 @@
 // and while the replay run. Each measurement runs in a child
 // process of its own so that its peak memory is its own.
 //
-//   importbench [--records N] [--formats 0,11] [--sweep]
+//   importbench [--records N] [--formats 0,11] [--sweep]   --sweep: 2,000, 20,000 and 100,000 records,
+//                                                         then the same sizes with every record a new contractor
+//   importbench --contractors 2000,20000 [--format 0]   every record a new contractor:
+//                                                       processor time per record by file size
 //   importbench --micro [--literal]   round trips of the layer, plan reuse on or off
 //
 // Uses a running stand-in (LEDGER_SOCKET, LEDGER_PORT) or starts one.
@@ -363,6 +366,103 @@ int RunMicro() {
   return 0;
 }
 
+// --- every record a new contractor ------------------------------------------
+
+// The resolver's cache gains a link with every record, so a cost per record
+// that grows with the cache shows up as a processor time per record that
+// grows with the file.
+QString WriteDistinctContractorsFile(const QString& dir, int format, int records) {
+  QString path = QStringLiteral("%1/contractors_%2_%3.rvm").arg(dir).arg(format).arg(records);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the entry file");
+  f.write("\r\n");
+  for (int i = 0; i < records; ++i) {
+    f.write(ToWin1250(MakeRecord(format, i, records).Text()));
+    f.write("\r\n");
+  }
+  return path;
+}
+
+// User and system time of this process; the server's work is not in it, so
+// other benchmarks running beside this one disturb it less than wall time.
+double ProcessorSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int RunContractorsChild(int format, int records) {
+  QTemporaryDir dir;
+  const QString file = WriteDistinctContractorsFile(dir.path(), format, records);
+  TestLedger db(QStringLiteral("bench_contractors"));
+  LoadSampleLedger(db);
+
+  FakeHost host;
+  host.entryFilePath = file;
+  host.alwaysAddNew = true;
+  TDataM dm;
+  DataM = &dm;
+  dm.UseGivenConnectionString = true;
+  dm.ConnectionStringParam = db.ConnectionString();
+  if (!dm.Connect(QString(), db.Name())) throw std::runtime_error("cannot connect");
+  EnsureCountryAndCurrency();
+  const QString countContractors = QStringLiteral("select count(*) from kontrahent where id_firmy = 1");
+  const int contractorsBefore = db.Scalar(countContractors).toInt();
+
+  const double cpuBefore = ProcessorSeconds();
+  QElapsedTimer t;
+  t.start();
+  const bool committed = RunEntryImport(1, file);
+  const double wall = t.nsecsElapsed() / 1e9;
+  const double cpu = ProcessorSeconds() - cpuBefore;
+  if (!committed) throw std::runtime_error("the import was rolled back:\n" + host.ReportText().toStdString());
+  const int imported = db.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and "
+                                                "nr_dokumentu like 'FV/%/2024'"))
+                           .toInt();
+  const int added = db.Scalar(countContractors).toInt() - contractorsBefore;
+  out << "distinct_contractors format=" << format << " records=" << records << " imported=" << imported
+      << " contractors_added=" << added << " cpu_s=" << QString::number(cpu, 'f', 2)
+      << " cpu_ms_per_record=" << QString::number(1000.0 * cpu / records, 'f', 4)
+      << " wall_s=" << QString::number(wall, 'f', 1)
+      << " rps=" << QString::number(records / wall, 'f', 1) << "\n";
+  out.flush();
+  DataM = nullptr;
+  return 0;
+}
+
+// Runs each size in a child of its own and compares the processor time per
+// record of the largest file with that of the smallest.
+int RunContractorsSweep(const QString& program, const QString& format, const QList<int>& sizes) {
+  int rc = 0;
+  std::vector<std::pair<int, double>> perRecord;
+  for (int n : sizes) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--contractors-child"), QStringLiteral("--format"), format,
+                          QStringLiteral("--records"), QString::number(n)});
+    child.waitForFinished(-1);
+    const QString line = QString::fromUtf8(child.readAllStandardOutput());
+    out << line;
+    out.flush();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("cpu_ms_per_record=([0-9.]+)")).match(line);
+    if (child.exitCode() != 0 || !m.hasMatch()) {
+      rc = 1;
+      continue;
+    }
+    perRecord.emplace_back(n, m.captured(1).toDouble());
+  }
+  if (perRecord.size() >= 2) {
+    const auto [lo, loCost] = perRecord.front();
+    const auto [hi, hiCost] = perRecord.back();
+    const double ratio = hiCost / loCost;
+    out << "distinct_contractors cpu per record " << hi << "/" << lo << " = " << QString::number(ratio, 'f', 3)
+        << (ratio <= 1.2 ? " (flat within 20 %)\n" : " (NOT flat: more than 20 % apart)\n");
+    out.flush();
+  }
+  return rc;
+}
+
 struct StandInProcess {
   QString dir;
   bool started = false;
@@ -407,6 +507,9 @@ int main(int argc, char** argv) {
   try {
     if (args.contains(QStringLiteral("--literal"))) ado::pg::SetStatementReuse(false);
     if (args.contains(QStringLiteral("--micro-child"))) return RunMicro();
+    if (args.contains(QStringLiteral("--contractors-child")))
+      return RunContractorsChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
+                                 option(QStringLiteral("--records"), QStringLiteral("2000")).toInt());
     if (args.contains(QStringLiteral("--child")))
       return RunChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
                       option(QStringLiteral("--records"), QStringLiteral("20000")).toInt());
@@ -421,6 +524,13 @@ int main(int argc, char** argv) {
       child.start(app.applicationFilePath(), childArgs);
       child.waitForFinished(-1);
       return child.exitCode();
+    }
+    if (args.contains(QStringLiteral("--contractors"))) {
+      QList<int> sizes;
+      for (const QString& n : option(QStringLiteral("--contractors"), QString()).split(QLatin1Char(',')))
+        sizes << n.toInt();
+      return RunContractorsSweep(app.applicationFilePath(), option(QStringLiteral("--format"), QStringLiteral("0")),
+                                 sizes);
     }
     QList<int> sizes;
     if (args.contains(QStringLiteral("--sweep")))
@@ -449,6 +559,9 @@ int main(int argc, char** argv) {
         if (child.exitCode() != 0) rc = 1;
       }
     }
+    if (args.contains(QStringLiteral("--sweep")) &&
+        RunContractorsSweep(app.applicationFilePath(), formats.first(), {2000, 20000, 100000}) != 0)
+      rc = 1;
     return rc;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "importbench: %s\n", e.what());
