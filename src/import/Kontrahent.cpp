@@ -49,6 +49,27 @@ QString TrimRightAndOneComma(const QString& s) {
 TKontrahentLink::TKontrahentLink(const QString& name, QString nipDigits, int id)
     : Key(LowerWin1250(name)), Nip(std::move(nipDigits)), Id(id) {}
 
+void TKontrahentCache::push_back(std::unique_ptr<TKontrahentLink> link) {
+  if (link->Id > 0 && !link->Nip.isEmpty() && !FirstByNip.contains(link->Nip)) FirstByNip.insert(link->Nip, link->Id);
+  LastByKey.insert(link->Key, link->Id);
+  Links.push_back(std::move(link));
+}
+
+void TKontrahentCache::clear() {
+  Links.clear();
+  FirstByNip.clear();
+  LastByKey.clear();
+}
+
+int TKontrahentCache::Find(const QString& nipDigits, const QString& key) const {
+  if (!nipDigits.isEmpty()) {
+    const auto byNip = FirstByNip.constFind(nipDigits);
+    if (byNip != FirstByNip.constEnd()) return *byNip;
+  }
+  const auto byKey = LastByKey.constFind(key);
+  return byKey != LastByKey.constEnd() && *byKey > -1 ? *byKey : -1;
+}
+
 TKontrahent::TKontrahent() {
   TableCode = QStringLiteral("kt");
   RecordSize = 260;
@@ -273,13 +294,8 @@ int TKontrahent::FindOrAdd(const QString& name, const QString& address, const QS
   const QString digits = NipDigits(nip);
   const QString key = LowerWin1250(name);
 
-  int byNip = -1, byName = -1;
-  for (const auto& link : ContractorCache) {
-    if (!digits.isEmpty() && link->Nip == digits) byNip = link->Id;
-    if (link->Key == key) byName = link->Id;
-    if (byNip > 0) return byNip;
-  }
-  if (byName > -1) return byName;
+  const int cached = ContractorCache.Find(digits, key);
+  if (cached > -1) return cached;
 
   const QString head = QStringLiteral("select id_kontrahenta from kontrahent where id_firmy = ") + QString::number(FirmID);
   QStringList conditions;

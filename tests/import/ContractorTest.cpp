@@ -1,8 +1,11 @@
 // The contractor resolver: cache, lookups, dialog, new rows, address split.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "import/Kontrahent.h"
 #include "import/LedgerSession.h"
+#include "platform/Win1250.h"
 
 namespace {
 
@@ -61,6 +64,56 @@ TEST(SplitAddress, FiveCharactersOnlyLookForMarkers) {
   EXPECT_EQ(street, QStringLiteral("ul."));
 }
 
+// The cache's answer as a walk over its links from the first gives it: the
+// first tax-number match with an id above 0 ends the walk, else the last name
+// match counts when its id is above -1.
+int WalkAnswer(const TKontrahentCache& cache, const QString& digits, const QString& key) {
+  int byNip = -1, byName = -1;
+  for (const auto& link : cache) {
+    if (!digits.isEmpty() && link->Nip == digits) byNip = link->Id;
+    if (link->Key == key) byName = link->Id;
+    if (byNip > 0) return byNip;
+  }
+  return byName > -1 ? byName : -1;
+}
+
+// Caches grown link by link from few names, tax numbers and ids, so that
+// every order of matching and non-matching links occurs; after each link the
+// cache answers every look-up as the walk does.
+TEST(ContractorCache, AnswersAsAWalkFromTheFirstLink) {
+  const QString names[] = {QStringLiteral("Alfa"), QStringLiteral("ALFA"), QStringLiteral("Łódź"),
+                           QStringLiteral("łÓDŹ"), QStringLiteral("Beta "), QString()};
+  const QString nips[] = {QString(), QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("1234567890")};
+  const int ids[] = {-1, 0, 0, 1, 2, 3, 5, 8};
+  std::mt19937 random(20240101);
+  auto pick = [&random](const auto& from) { return from[random() % std::size(from)]; };
+  int lookups = 0, byNipAnswers = 0, zeroAnswers = 0;
+  TKontrahentCache cache;
+  for (int round = 0; round < 300; ++round) {
+    cache.clear();
+    EXPECT_EQ(cache.Find(QStringLiteral("111"), QStringLiteral("alfa")), -1);
+    const int links = static_cast<int>(random() % 12);
+    for (int l = 0; l < links; ++l) {
+      cache.push_back(std::make_unique<TKontrahentLink>(pick(names), pick(nips), pick(ids)));
+      for (const QString& name : names) {
+        const QString key = LowerWin1250(name);
+        for (const QString& nip : nips) {
+          const int walk = WalkAnswer(cache, nip, key);
+          ASSERT_EQ(cache.Find(nip, key), walk) << "round " << round << " link " << l << " name '"
+                                                << name.toStdString() << "' digits " << nip.toStdString();
+          ++lookups;
+          if (walk == 0) ++zeroAnswers;
+          if (walk > 0 && !nip.isEmpty() && walk == WalkAnswer(cache, nip, QStringLiteral("?"))) ++byNipAnswers;
+        }
+      }
+    }
+  }
+  // The generated set reaches answers of each kind.
+  EXPECT_GT(lookups, 10000);
+  EXPECT_GT(byNipAnswers, 1000);
+  EXPECT_GT(zeroAnswers, 100);
+}
+
 class ContractorTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -113,6 +166,45 @@ TEST_F(ContractorTest, CacheWalk) {
     for (const auto& [name, digits, id] : c.cache) Cache(QString::fromUtf8(name), QString::fromUtf8(digits), id);
     EXPECT_EQ(k.FindOrAdd(QString::fromUtf8(c.name), QString(), QString::fromUtf8(c.nip), QString(), false, false,
                           QString(), 0),
+              c.expected)
+        << c.what;
+  }
+}
+
+// Links with an id of 0 or -1 come from lookups and dialog answers as they
+// are; the one row in the database (800, "W", 4444444444) shows where the
+// cache gives no answer and the lookups run.
+TEST_F(ContractorTest, CacheWalkWithLinksOfNoKey) {
+  AddRow(800, QStringLiteral("W"), QStringLiteral("4444444444"));
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<const char*, const char*, int>> cache;
+    const char* name;
+    const char* nip;
+    int expected;
+  } cases[] = {
+      {"tax number wins over a later name match", {{"Y", "111", 902}, {"X", "", 901}}, "X", "111", 902},
+      {"name matches whatever the link's digits", {{"X", "222", 905}}, "X", "333", 905},
+      {"tax-number link of id 0 is passed over", {{"A", "111", 0}, {"B", "111", 910}}, "C", "111", 910},
+      {"tax-number link of id -1 is passed over", {{"A", "111", -1}, {"B", "111", 911}}, "C", "111", 911},
+      {"tax-number link of id 0 leaves the name match", {{"A", "111", 0}, {"X", "", 912}}, "X", "111", 912},
+      {"tax-number link of id 0 alone is no answer", {{"A", "4444444444", 0}}, "W", "4444444444", 800},
+      {"name link of id 0 answers 0", {{"W", "", 0}}, "W", "", 0},
+      {"last name link of id -1 is no answer", {{"W", "", 913}, {"W", "", -1}}, "W", "", 800},
+      {"last name link of id 0 wins over an earlier key", {{"X", "", 914}, {"x", "", 0}}, "X", "", 0},
+      {"name link of id -1 before a keyed one", {{"X", "", -1}, {"X", "", 915}}, "X", "", 915},
+      {"tax number with separators against a name link", {{"X", "", 916}, {"Z", "4444444444", 917}}, "X",
+       "444-444-44-44", 917},
+      {"no digits: the link's digits play no part", {{"A", "", 918}, {"W", "", 919}}, "W", "brak", 919},
+      {"empty name matches an empty key", {{"", "", 920}}, "", "999", 920},
+      {"a trailing blank is another name", {{"W ", "", 921}}, "W", "", 800},
+      {"Polish capitals against small letters", {{"ŻÓŁW ĆMA", "", 922}}, "żółw ćma", "", 922},
+  };
+  for (const Case& c : cases) {
+    k.Reset();
+    for (const auto& [name, digits, id] : c.cache) Cache(QString::fromUtf8(name), QString::fromUtf8(digits), id);
+    EXPECT_EQ(k.FindOrAdd(QString::fromUtf8(c.name), QStringLiteral("Adres"), QString::fromUtf8(c.nip), QString(),
+                          false, false, QString(), 0),
               c.expected)
         << c.what;
   }
