@@ -162,6 +162,16 @@ TEST_F(LostConnectionTest, ARunThatLosesItsServerStopsAndSaysSo) {
   ASSERT_EQ(m->PageControl->currentIndex(), 4);
   w->ClickNext();
   EXPECT_EQ(w->BoxTexts(), QStringList{LostEarlier(kRestartAdvice)});
+
+  // The database page, which with a given connection string connects nothing,
+  // says the same and stays.
+  w->boxes.clear();
+  w->ClickPrev();
+  w->ClickPrev();
+  ASSERT_EQ(m->PageControl->currentIndex(), 2);
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{LostEarlier(kRestartAdvice)});
+  EXPECT_EQ(m->PageControl->currentIndex(), 2);
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ TEST_P(PickerGridTest, TheSortMarkStandsOnTheColumnTheRowsAreSortedBy) {
       const QString title = grid->Column(column).Title;
       if (grid->Column(column).Sortable) {
         EXPECT_EQ(grid->SortColumn(), column) << title.toStdString();
+        // A second click on the same title keeps the order and its mark.
+        if (round == 1) ClickTitle(column);
       } else {
         EXPECT_EQ(grid->SortColumn(), before) << title.toStdString();
         EXPECT_EQ(Names(), rowsBefore) << title.toStdString();
