@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -52,6 +53,15 @@ TFMain::TFMain(QWidget* parent) : QDialog(parent) {
     view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   }
+
+  // The file name's completion list is a window of its own, which the end of
+  // the dialog leaves open over the wizard, where it would take the next click.
+  connect(OpenDialog, &QDialog::finished, this, [this] {
+    Guarded([this] {
+      for (QCompleter* completer : OpenDialog->findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup()) list->hide();
+    });
+  });
 
   connect(BNext, &QPushButton::clicked, this, [this] { Guarded([this] { BNextClick(); }); });
   connect(BPrev, &QPushButton::clicked, this, [this] { Guarded([this] { BPrevClick(); }); });

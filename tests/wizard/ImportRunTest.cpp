@@ -25,6 +25,7 @@
 #include "core/Data.h"
 #include "import/Convert.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "ui_Message.h"
 
 namespace {
@@ -446,6 +447,63 @@ TEST_F(ImportRunTest, AbortDuringALargeFile) {
   w->ClickNext();
   EXPECT_EQ(w->Count(), 300);
   EXPECT_EQ(Report().last(), kSuccess);
+}
+
+}  // namespace
+
+namespace {
+
+// After a run, as the README tells it: "&Importuj >" on the report page does
+// nothing, "< &Wstecz" leads to the options and on to the file page, where a
+// second file is chosen and imported, and "&Zamknij" ends the wizard.
+TEST_F(ImportRunTest, ASecondFileFromTheFilePageAfterARun) {
+  const QString first = w->WriteEntryFile(QStringLiteral("styczen.rvm"), {SaleRecord(11, 1, 100)});
+  const QString second = w->WriteEntryFile(QStringLiteral("luty.rvm"), {SaleRecord(11, 2, 100), SaleRecord(11, 3, 50)});
+  ToOptions(first);
+  ClickOption(m->CBNoKX);
+  ASSERT_TRUE(m->CBNoKX->isChecked());
+  w->ClickNext();
+  ASSERT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  ASSERT_EQ(m->PageControl->currentIndex(), 5);
+  EXPECT_TRUE(m->BPrev->isEnabled());
+  EXPECT_TRUE(m->BNext->isEnabled());
+  EXPECT_EQ(m->BNext->text(), QStringLiteral("&Importuj >"));
+  EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+  w->ClickNext();
+  EXPECT_EQ(m->PageControl->currentIndex(), 5);
+  EXPECT_EQ(w->Count(), 1);
+
+  // The options page keeps what was set for the first file.
+  w->ClickPrev();
+  ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  EXPECT_TRUE(m->CBNoKX->isChecked());
+  w->ClickPrev();
+  ASSERT_EQ(m->PageControl->currentIndex(), 3);
+  EXPECT_EQ(m->EKX->text(), first);
+  w->TypeFile(second);
+  w->ClickNext();
+  ASSERT_EQ(m->PageControl->currentIndex(), 4);
+  EXPECT_TRUE(m->CDoKsiegi->isChecked());
+  EXPECT_TRUE(m->CBNoKX->isChecked());
+  w->boxes.clear();
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  EXPECT_EQ(Report().first(), QStringLiteral("Przygotowanie pliku ") + second);
+  EXPECT_EQ(w->Count(), 3);
+
+  // The same file again: each of its documents is asked about.
+  w->boxes.clear();
+  w->boxAnswers = {mb::IDNO, mb::IDNO};
+  w->ClickPrev();
+  w->ClickNext();
+  ASSERT_EQ(w->boxes.size(), 3u);
+  EXPECT_EQ(w->boxes[0].text,
+            QStringLiteral("Dokument o numerze IMP/2 już istnieje w systemie !\nCzy na pewno chcesz go dodać ?"));
+  EXPECT_EQ(w->boxes[2].text, kSuccess);
+  EXPECT_EQ(w->Count(), 3);
+
+  w->ClickClose();
+  EXPECT_FALSE(m->isVisible());
 }
 
 }  // namespace

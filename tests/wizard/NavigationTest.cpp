@@ -2,6 +2,7 @@
 // with real clicks and keys, on the stand-in ledger with the sample data.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -195,6 +196,51 @@ TEST_F(NavigationTest, TheFileButtonFillsTheFileFieldAndCancelChangesNothing) {
   QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
   EXPECT_EQ(FMain->EKX->text(), chosen);
   EXPECT_TRUE(FMain->BNext->isEnabled());
+}
+
+TEST_F(NavigationTest, NoListOfTheFileDialogOutlivesItAndTheNextClickActs) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  ShowWizard({QStringLiteral("1")});
+  ASSERT_EQ(Page(), 3);
+  for (const char* name : {"sprzedaz_styczen.rvm", "sprzedaz_luty.rvm"}) {
+    QFile f(workDir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  FMain->OpenDialog->setDirectory(workDir.path());
+  QApplication::setActiveWindow(FMain);
+  QWidget* popup = nullptr;
+  WhenModal([&](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name && name->completer());
+    popup = name->completer()->popup();
+    QApplication::setActiveWindow(modal);
+    name->setFocus();
+    // The completion list comes up for the typed beginning of the name.
+    QTest::keyClicks(name, QStringLiteral("sprzedaz_"));
+    EXPECT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    SaveScreenshot(modal, QStringLiteral("open-dialog-completion"), {popup});
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("luty.rvm"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  QTest::mouseClick(FMain->BOpenKX, Qt::LeftButton);
+  EXPECT_EQ(FMain->EKX->text(), workDir.filePath(QStringLiteral("sprzedaz_luty.rvm")));
+  ASSERT_TRUE(popup);
+  // The file system model may still be reading the folder: give it time.
+  QTest::qWait(300);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  SaveScreenshot(FMain, QStringLiteral("wizard_page3_file_chosen"));
+  // The first click after the dialog goes to the button it is meant for. An
+  // open popup holds the pointer, as under a window system: a click goes to it.
+  QApplication::setActiveWindow(FMain);
+  ASSERT_TRUE(FMain->BNext->isEnabled());
+  const QPoint at = FMain->BNext->mapToGlobal(FMain->BNext->rect().center());
+  if (QWidget* open = QApplication::activePopupWidget())
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->mapFromGlobal(at));
+  else
+    ClickNext();
+  EXPECT_EQ(Page(), 4);
 }
 
 TEST_F(NavigationTest, AnEmptyCompanyGridKeepsTheImportButtonDisabled) {

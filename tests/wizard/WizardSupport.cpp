@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -31,6 +32,22 @@ QString SaveScreenshot(QWidget* window, const QString& name) {
   QDir().mkpath(dir);
   const QString path = dir + "/" + name + ".png";
   EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+  return path;
+}
+
+QString SaveScreenshot(QWidget* window, const QString& name, const QList<QWidget*>& popups) {
+  window->show();
+  QApplication::processEvents();
+  QPixmap picture = window->grab();
+  {
+    QPainter painter(&picture);
+    for (QWidget* popup : popups)
+      if (popup->isVisible()) painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+  }
+  const QString dir = QStringLiteral(LEDGER_SOURCE_DIR "/doc/screenshots");
+  QDir().mkpath(dir);
+  const QString path = dir + "/" + name + ".png";
+  EXPECT_TRUE(picture.save(path)) << path.toStdString();
   return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the wizard's widget tests: pictures of windows for doc/screenshots,
 // and a way to act on a modal window that the code under test opens.
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,6 +11,9 @@ class TZQDBGrid;
 // Saves a picture of the window as doc/screenshots/<name>.png in the source
 // tree and returns its path. The window is shown and laid out first.
 QString SaveScreenshot(QWidget* window, const QString& name);
+// The same, with the visible popups (windows of their own, such as a
+// completion list) drawn where they stand over the window.
+QString SaveScreenshot(QWidget* window, const QString& name, const QList<QWidget*>& popups);
 
 // Runs action on the next modal window that appears (the active modal widget
 // other than the one active now), from the event loop of that window's exec().

@@ -15,7 +15,8 @@ public:
   void SetPasswordChar(char c) { setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal); }
 
 signals:
-  // Keyboard focus left the edit (the form's OnExit).
+  // Keyboard focus moved from the edit to another control of its window
+  // (the form's OnExit).
   void Exited();
 
 protected:

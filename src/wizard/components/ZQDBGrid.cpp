@@ -174,6 +174,9 @@ TZQDBGrid::TZQDBGrid(QWidget* parent) : QTableView(parent), model_(new TZQGridMo
     Guarded([&] {
       if (section >= 0 && section < ColumnCount() && columns_[static_cast<size_t>(section)].Sortable)
         MakeSorting(section);
+      // The title has already moved the mark to the clicked column; it
+      // belongs on the column the rows are sorted by.
+      ShowSortMark();
     });
   });
 }
@@ -194,6 +197,10 @@ void TZQDBGrid::ApplyColumns() {
     const int width = columns_[static_cast<size_t>(i)].Width;
     setColumnWidth(i, width > 0 ? width : DefaultWidth(i));
   }
+  ShowSortMark();
+}
+
+void TZQDBGrid::ShowSortMark() {
   horizontalHeader()->setSortIndicatorShown(sortColumn_ >= 0);
   if (sortColumn_ >= 0)
     horizontalHeader()->setSortIndicator(sortColumn_, !dataSet_ || dataSet_->Direction ? Qt::AscendingOrder

@@ -83,6 +83,7 @@ protected:
 private:
   friend class TZQGridModel;
   void ApplyColumns();
+  void ShowSortMark();
   int DefaultWidth(int column) const;
   void OpenAndSignal(const QString* id);
 

@@ -37,6 +37,9 @@ void TZQPickDialog::SetUpPicker(const Controls& controls) {
 }
 
 void TZQPickDialog::FormShow() {
+  // The last question may have ended with the focus in the search edit,
+  // which another window's focus does not empty.
+  c_.locate->clear();
   c_.grid->Init();
   c_.grid->setFocus();
 }
