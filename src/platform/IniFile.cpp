@@ -1,6 +1,9 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
 
 #include "platform/Errors.h"
 #include "platform/Win1250.h"
@@ -59,6 +62,27 @@ qsizetype findKey(const QStringList& lines, const SectionRange& r, const QString
   return -1;
 }
 
+// Why a file could not be written, in the user's words; the system's own
+// text for the rarer causes.
+QString reasonOf(int error, const QString& systemText) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("brak uprawnień");
+    case ENOENT: return QStringLiteral("folder nie istnieje");
+    case ENOTDIR: return QStringLiteral("część ścieżki nie jest folderem");
+    case EISDIR: return QStringLiteral("w tym miejscu jest folder");
+    case ENOSPC: return QStringLiteral("brak miejsca na dysku");
+    case EDQUOT: return QStringLiteral("przekroczony przydział miejsca na dysku");
+    case EFBIG: return QStringLiteral("przekroczony dopuszczalny rozmiar pliku");
+    case EROFS: return QStringLiteral("dysk jest tylko do odczytu");
+    case ENAMETOOLONG: return QStringLiteral("zbyt długa nazwa pliku");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("zbyt wiele otwartych plików");
+    case EIO: return QStringLiteral("błąd wejścia/wyjścia");
+    default: return systemText;
+  }
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
@@ -77,9 +101,24 @@ QStringList TIniFile::load() const {
 void TIniFile::save(const QStringList& lines) const {
   QByteArray bytes;
   for (const QString& line : lines) bytes += ToWin1250(line) + "\r\n";
-  QFile f(fileName_);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-    throw Exception(QStringLiteral("Unable to write to %1").arg(fileName_));
+  // The new text goes to a file beside the old one and takes its place only
+  // when it is whole: a full disk or a kill on the way leaves the old file.
+  QSaveFile f(fileName_);
+  errno = 0;
+  // commit() does not see a failure of the flush it makes itself.
+  const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit();
+  if (written) return;
+  int error = errno;
+  // The checks QSaveFile makes before it touches the disk leave no error code.
+  if (error == 0) {
+    const QFileInfo info(fileName_);
+    if (info.isDir())
+      error = EISDIR;
+    else if (info.exists() && !info.isWritable())
+      error = EACCES;
+  }
+  throw Exception(
+      QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, reasonOf(error, f.errorString())));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {

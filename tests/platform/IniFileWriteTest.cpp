@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
+#include "fixtures/FileSizeLimit.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -49,6 +53,45 @@ TEST(IniFileWrite, GivesTheSameBytesAsEver) {
   EXPECT_EQ(ReadBytes(existing), ReadBytes(kFixtures + QStringLiteral("after.ini")));
   EXPECT_EQ(ReadBytes(missing), ReadBytes(kFixtures + QStringLiteral("created.ini")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A failed write leaves the file as it was and nothing beside it, and says in
+// Polish which file could not be written and why.
+TEST(IniFileWrite, FailedWriteLeavesTheOldFile) {
+  struct Case {
+    const char* name;
+    const char* file;  // inside the test's directory
+    const char* reason;
+  } cases[] = {
+      {"file size limit", "rovel.ini", "przekroczony dopuszczalny rozmiar pliku"},
+      {"directory is a file", "plik/rovel.ini", "część ścieżki nie jest folderem"},
+      {"missing directory", "brak/rovel.ini", "folder nie istnieje"},
+      {"a directory of that name", "plik.ini", "w tym miejscu jest folder"},
+  };
+  const QByteArray old = "[Konwerter]\r\nSekwencjaVAT=ABCDEFGH\r\nRyczaltIndex=2\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("plik")), "x"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plik.ini")));
+    const QString path = dir.filePath(QString::fromUtf8(c.file));
+    const bool exists = WriteBytes(path, old);
+    QString message;
+    {
+      ScopedFileSizeLimit limit(QByteArray(c.name) == "file size limit" ? 16 : RLIM_INFINITY);
+      try {
+        TIniFile(path).WriteString(QStringLiteral("Konwerter"), QStringLiteral("SekwencjaVAT"),
+                                   QStringLiteral("HGFEDCBA"));
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+    }
+    EXPECT_EQ(message, QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, QString::fromUtf8(c.reason)));
+    if (exists) EXPECT_EQ(ReadBytes(path), old);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, exists ? QStringList({QStringLiteral("plik"), QStringLiteral("rovel.ini")})
+                           : QStringList{QStringLiteral("plik")});
+  }
 }
 
 }  // namespace
