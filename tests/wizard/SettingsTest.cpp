@@ -177,6 +177,10 @@ TEST_F(SettingsTest, OffersTheAdministratorProgramAndEndsWhenItIsStarted) {
     ASSERT_EQ(box->buttons().size(), 2);
     EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Tak"));
     EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Nie"));
+    // Esc is no answer to the question.
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
     SaveScreenshot(box, QStringLiteral("warning_start_administrator"));
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
   });
