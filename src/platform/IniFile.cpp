@@ -62,27 +62,6 @@ qsizetype findKey(const QStringList& lines, const SectionRange& r, const QString
   return -1;
 }
 
-// Why a file could not be written, in the user's words; the system's own
-// text for the rarer causes.
-QString reasonOf(int error, const QString& systemText) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("brak uprawnień");
-    case ENOENT: return QStringLiteral("folder nie istnieje");
-    case ENOTDIR: return QStringLiteral("część ścieżki nie jest folderem");
-    case EISDIR: return QStringLiteral("w tym miejscu jest folder");
-    case ENOSPC: return QStringLiteral("brak miejsca na dysku");
-    case EDQUOT: return QStringLiteral("przekroczony przydział miejsca na dysku");
-    case EFBIG: return QStringLiteral("przekroczony dopuszczalny rozmiar pliku");
-    case EROFS: return QStringLiteral("dysk jest tylko do odczytu");
-    case ENAMETOOLONG: return QStringLiteral("zbyt długa nazwa pliku");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("zbyt wiele otwartych plików");
-    case EIO: return QStringLiteral("błąd wejścia/wyjścia");
-    default: return systemText;
-  }
-}
-
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
@@ -118,7 +97,7 @@ void TIniFile::save(const QStringList& lines) const {
       error = EACCES;
   }
   throw Exception(
-      QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, reasonOf(error, f.errorString())));
+      QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, error != 0 ? SystemErrorText(error) : f.errorString()));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {

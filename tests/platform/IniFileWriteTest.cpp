@@ -87,7 +87,9 @@ TEST(IniFileWrite, FailedWriteLeavesTheOldFile) {
       }
     }
     EXPECT_EQ(message, QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, QString::fromUtf8(c.reason)));
-    if (exists) EXPECT_EQ(ReadBytes(path), old);
+    if (exists) {
+      EXPECT_EQ(ReadBytes(path), old);
+    }
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, exists ? QStringList({QStringLiteral("plik"), QStringLiteral("rovel.ini")})
                            : QStringList{QStringLiteral("plik")});
