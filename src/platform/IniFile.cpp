@@ -83,6 +83,9 @@ void TIniFile::save(const QStringList& lines) const {
   // The new text goes to a file beside the old one and takes its place only
   // when it is whole: a full disk or a kill on the way leaves the old file.
   QSaveFile f(fileName_);
+  // A directory that takes no new file but holds a writable one (a shared
+  // data directory set up so) is written in place, as it always was.
+  f.setDirectWriteFallback(true);
   errno = 0;
   // commit() does not see a failure of the flush it makes itself.
   const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit();
