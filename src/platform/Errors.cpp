@@ -7,7 +7,7 @@ QString SystemErrorText(int error) {
   switch (error) {
     case EACCES:
     case EPERM: return QStringLiteral("brak uprawnień");
-    case ENOENT: return QStringLiteral("folder nie istnieje");
+    case ENOENT: return QStringLiteral("nie ma takiego pliku ani folderu");
     case ENOTDIR: return QStringLiteral("część ścieżki nie jest folderem");
     case EISDIR: return QStringLiteral("w tym miejscu jest folder");
     case ENOSPC: return QStringLiteral("brak miejsca na dysku");

@@ -99,8 +99,11 @@ void TIniFile::save(const QStringList& lines) const {
     else if (info.exists() && !info.isWritable())
       error = EACCES;
   }
-  throw Exception(
-      QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, error != 0 ? SystemErrorText(error) : f.errorString()));
+  // A name that cannot be made in its directory means the directory is not there.
+  const QString reason = error == ENOENT ? QStringLiteral("folder nie istnieje")
+                         : error != 0    ? SystemErrorText(error)
+                                         : f.errorString();
+  throw Exception(QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, reason));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
