@@ -506,6 +506,7 @@ TEST_F(ImportRunTest, CloseRequestWhileTheRunWaitsForTheLedger) {
     EXPECT_FALSE(DataM->ADOConnection.InTransaction());
     EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
     EXPECT_FALSE(m->AbortRequested());
+    if (std::string(c.how) == "Escape") SaveScreenshot(m, QStringLiteral("page5-stopped-by-escape"));
   }
 
   // The wizard is still the program's: the next run imports the file.
