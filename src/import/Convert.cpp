@@ -106,7 +106,7 @@ public:
     while (!eof_ && Available() < count) {
       char chunk[kChunk];
       const int n = FileRead(fd_, chunk, kChunk);
-      if (n < 0) throw Exception(QStringLiteral("Read error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+      if (n < 0) throw Exception(QStringLiteral("Błąd odczytu pliku: %1").arg(SystemErrorText(errno)));
       if (n == 0) eof_ = true;
       buffer_.append(chunk, n);
     }
@@ -362,7 +362,7 @@ int TConvert::ConvertFile(const QString& fileName) {
 
   ReadHeader(guard.fd);
   if (::lseek(guard.fd, 0, SEEK_SET) < 0)
-    throw Exception(QStringLiteral("Seek error: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    throw Exception(QStringLiteral("Błąd odczytu pliku: %1").arg(SystemErrorText(errno)));
   RecordStream in(guard.fd);
   if (in.Fill(2) == 0) {
     host->AppendToLastReportLine(QStringLiteral(" - pusty plik"));

@@ -15,6 +15,10 @@ private:
   QByteArray utf8_;
 };
 
+// Why a file operation failed, for a message to the user: the Polish words
+// for the common causes (an errno value), the system's own text otherwise.
+QString SystemErrorText(int error);
+
 // A text that is not a number where a number is expected.
 class EConvertError : public Exception {
 public:

@@ -1,6 +1,9 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
 
 #include "platform/Errors.h"
 #include "platform/Win1250.h"
@@ -77,9 +80,30 @@ QStringList TIniFile::load() const {
 void TIniFile::save(const QStringList& lines) const {
   QByteArray bytes;
   for (const QString& line : lines) bytes += ToWin1250(line) + "\r\n";
-  QFile f(fileName_);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-    throw Exception(QStringLiteral("Unable to write to %1").arg(fileName_));
+  // The new text goes to a file beside the old one and takes its place only
+  // when it is whole: a full disk or a kill on the way leaves the old file.
+  QSaveFile f(fileName_);
+  // A directory that takes no new file but holds a writable one (a shared
+  // data directory set up so) is written in place, as it always was.
+  f.setDirectWriteFallback(true);
+  errno = 0;
+  // commit() does not see a failure of the flush it makes itself.
+  const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() && f.commit();
+  if (written) return;
+  int error = errno;
+  // The checks QSaveFile makes before it touches the disk leave no error code.
+  if (error == 0) {
+    const QFileInfo info(fileName_);
+    if (info.isDir())
+      error = EISDIR;
+    else if (info.exists() && !info.isWritable())
+      error = EACCES;
+  }
+  // A name that cannot be made in its directory means the directory is not there.
+  const QString reason = error == ENOENT ? QStringLiteral("folder nie istnieje")
+                         : error != 0    ? SystemErrorText(error)
+                                         : f.errorString();
+  throw Exception(QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName_, reason));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {

@@ -5,7 +5,9 @@
 // An ini file in Windows-1250 with the class library's semantics: a missing
 // file or key gives the default, sections and keys are found without regard to
 // letter case, and writing a key keeps every other line of the file as it was.
-// Each write goes to the file at once.
+// Each write goes to the file at once, through a new file beside it that
+// replaces the old one only when it is whole; a failed write leaves the old
+// file and raises an Exception whose Polish text names the file and the cause.
 class TIniFile {
 public:
   explicit TIniFile(const QString& fileName);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QRegularExpression>
@@ -19,6 +20,17 @@ MessageBoxHandler& handler() {
 }
 
 constexpr int kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5;
+
+// A box without a cancelling button must be answered: QMessageBox would take
+// "No" (or "Abort") for Esc, so the key is dropped before it gets there.
+class IgnoreEscape : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 struct ButtonSet {
   std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;  // in the platform's order
@@ -89,7 +101,11 @@ int showBox(const QString& text, const QString& caption, int flags) {
   for (const auto& b : set.buttons)
     if (QAbstractButton* button = box.button(b.first)) button->setText(captionOf(b.first));
   box.setDefaultButton(set.buttons.at(defaultIndex(set, flags)).first);
-  if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
+  IgnoreEscape ignoreEscape;
+  if (set.escape != QMessageBox::NoButton)
+    box.setEscapeButton(set.escape);
+  else
+    box.installEventFilter(&ignoreEscape);
   // The program's texts break their lines themselves: the box is made wide
   // enough for the longest one instead of wrapping it once more.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {

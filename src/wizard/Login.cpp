@@ -1,6 +1,8 @@
 #include "Login.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include "Guard.h"
 #include "Placement.h"
@@ -39,6 +41,19 @@ bool TFLogin::Execute(QString& server, QString& user, QString& password) {
   user = ui->EUser->Text();
   password = ui->EPass->Text();
   return true;
+}
+
+void TFLogin::keyPressEvent(QKeyEvent* event) {
+  // Enter in a field confirms nothing, but on a focused button it presses
+  // that button, as Space does.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFLogin::reject() {

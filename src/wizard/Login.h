@@ -18,6 +18,9 @@ public:
   // field keeps what was typed last and is never filled by the caller.
   bool Execute(QString& server, QString& user, QString& password);
 
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
 public slots:
   // Escape and the close box act as "Anuluj".
   void reject() override;

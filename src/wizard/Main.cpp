@@ -183,7 +183,7 @@ void TFMain::TSShow(QWidget* page) {
 }
 
 void TFMain::BCloseClick() {
-  if (BCloseTag == 666 && !FAbortRequested) {
+  if ((BCloseTag == 666 || FRunActive) && !FAbortRequested) {
     FAbortRequested = true;
     return;
   }
@@ -220,9 +220,12 @@ void TFMain::showEvent(QShowEvent* event) {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
-  // While an import runs nothing may close the wizard: its run is on the stack.
-  if (BCloseTag == 666) {
+  // While an import runs nothing may close the wizard: its run is on the
+  // stack. The request asks the run to stop, as a first "Przerwij" does; it
+  // never stands for the second press that returns to idle.
+  if (BCloseTag == 666 || FRunActive) {
     event->ignore();
+    FAbortRequested = true;
     return;
   }
   QDialog::closeEvent(event);

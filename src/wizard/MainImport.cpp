@@ -55,8 +55,11 @@ void TFMain::RunImport() {
     PageControl->setCurrentIndex(5);
     ClearReport();
     LStatusP->setText(path);
-    AddReportLine(QStringLiteral("Przygotowanie pliku ") + path);
+    // Busy before the first report line: adding it reads the input that came
+    // while the run waited for the ledger, and a close request in it must
+    // find the run busy and ask it to stop.
     SetBusy(true);
+    AddReportLine(QStringLiteral("Przygotowanie pliku ") + path);
     ::ProcessMessages();
     LumpSumRateIndex = CStawkaRyczaltowa->currentIndex() + 1;
 

@@ -137,6 +137,27 @@ xdotool windowfocus --sync "$win"
 xdotool type --delay 20 "$file"                # the file field has the focus on its page
 press alt+i                                   # file and company -> options
 sleep 0.5
+
+# Esc while the import waits for the ledger (another session holds kraje):
+# the run stops, nothing is imported, and the wizard stays on the screen.
+psql_db -d "$db" -c "begin; lock table kraje in access exclusive mode; select pg_sleep(3); commit;" >/dev/null &
+locker=$!
+kraje_locks() {
+  [ "$(psql_db -d "$db" -c "select count(*) from pg_locks where relation = 'kraje'::regclass and granted = $1")" -gt 0 ]
+}
+wait_until "the lock on kraje" kraje_locks true
+press alt+i                                   # options: the import, which waits
+wait_until "the import to wait for kraje" kraje_locks false
+press Escape
+wait "$locker" || fail "the session holding kraje failed"
+settled "$db" || fail "the stopped import did not finish"
+xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || fail "the wizard closed under the import"
+kill -0 "$wpid" 2>/dev/null || fail "the program ended under the import"
+xdotool search --onlyvisible --name "^Informacja$" >/dev/null 2>&1 && fail "the import was not stopped"
+stopped=$(psql_db -d "$db" -c "select count(*) from rv_zapis where nr_dokumentu like 'FV/11/%'")
+[ "$stopped" -eq 0 ] || fail "the stopped import left $stopped entries"
+press alt+w                                   # report -> options
+
 press alt+i                                   # options: the import
 for _ in $(seq 1 600); do
   xdotool search --onlyvisible --name "^Informacja$" >/dev/null 2>&1 && break

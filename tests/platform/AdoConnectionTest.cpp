@@ -445,6 +445,19 @@ TEST(AdoConnection, ClosedConnectionRefusesWork) {
   EXPECT_FALSE(c.Connected());
 }
 
+// A server name that would make the client library try a list of hosts is
+// refused before any of them is tried, in the user's language.
+TEST(AdoConnection, AServerNameThatIsAListIsRefused) {
+  const StandIn s = StandIn::Get();
+  const QString server = QStringLiteral("host1,host2,%1").arg(s.port);
+  try {
+    connect(loginString(s, QStringLiteral("jan"), QStringLiteral("x"), QStringLiteral("master"), server));
+    ADD_FAILURE() << "connected";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Nieprawidłowa nazwa serwera \"%1\"").arg(server)) << e.what();
+  }
+}
+
 TEST(AdoConnection, FourConnectionsAreIndependentSessions) {
   TestLedger ledger(QStringLiteral("ado_four"));
   auto main = connect(ledger.ConnectionString());

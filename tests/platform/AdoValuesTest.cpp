@@ -357,7 +357,7 @@ TEST(EngineSetting, AnUnknownEngineIsAnError) {
       ado::EngineSettings::FromFile(path);
       ADD_FAILURE() << "accepted: " << content;
     } catch (const ado::EDatabaseError& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unknown database engine \""))) << e.what();
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nieznany rodzaj serwera bazy danych \""))) << e.what();
       EXPECT_TRUE(e.Message().contains(path)) << e.what();
     }
   }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -250,6 +251,38 @@ TEST(MessageBox, RealBoxShowsMarkupAsWrittenAndAnswersThePressedButton) {
   EXPECT_EQ(MessageBox(text, QStringLiteral("Uwaga"), mb::YESNO | mb::ICONEXCLAMATION), mb::IDNO);
   EXPECT_EQ(shown, text);
   EXPECT_EQ(format, Qt::PlainText);
+  SetMessageBoxHandler(previous);
+}
+
+// Esc answers a box that has a way out (Cancel, or its only button) with it;
+// a Yes/No box has none, and waits for an answer.
+TEST(MessageBox, EscapeAnswersOnlyABoxWithAWayOut) {
+  MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+  struct Case {
+    const char* name;
+    int flags;
+    int onEscape;  // 0: the box stays open
+  } cases[] = {
+      {"Yes/No", mb::YESNO | mb::ICONQUESTION, 0},
+      {"Yes/No/Cancel", mb::YESNOCANCEL | mb::ICONQUESTION, mb::IDCANCEL},
+      {"OK/Cancel", mb::OKCANCEL | mb::ICONSTOP, mb::IDCANCEL},
+      {"OK", mb::OK | mb::ICONEXCLAMATION, mb::IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool openAfterEscape = false;
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
+      QApplication::processEvents();
+      openAfterEscape = box->isVisible();
+      if (openAfterEscape) box->button(QMessageBox::Yes)->click();
+    });
+    const int answer = MessageBox(QStringLiteral("Czy kontynuować?"), QStringLiteral("Uwaga"), c.flags);
+    EXPECT_EQ(openAfterEscape, c.onEscape == 0);
+    EXPECT_EQ(answer, c.onEscape == 0 ? mb::IDYES : c.onEscape);
+  }
   SetMessageBoxHandler(previous);
 }
 

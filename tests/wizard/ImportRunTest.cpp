@@ -14,7 +14,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWindow>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "ImportWizard.h"
@@ -447,6 +452,71 @@ TEST_F(ImportRunTest, AbortDuringALargeFile) {
   w->ClickNext();
   EXPECT_EQ(w->Count(), 300);
   EXPECT_EQ(Report().last(), kSuccess);
+}
+
+// A close request that arrives while "&Importuj >" waits for the ledger (a
+// session of its own holds kraje locked): the run is already busy when the
+// request is read, so it asks the run to stop as "Przerwij" does. The wizard
+// stays, nothing is imported, and the same wizard goes on with the next run.
+TEST_F(ImportRunTest, CloseRequestWhileTheRunWaitsForTheLedger) {
+  struct Case {
+    const char* how;
+    std::function<QEvent*()> request;  // sent to the wizard's window as the window system would
+  } cases[] = {
+      {"Escape", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }},
+      {"window manager close", [] { return new QCloseEvent; }},
+  };
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  bool finished = false;
+  QObject::connect(m, &QDialog::finished, m, [&] { finished = true; });
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (first)
+      ToOptions(path);
+    else
+      w->ClickPrev();
+    first = false;
+    ASSERT_EQ(m->PageControl->currentIndex(), 4);
+
+    const QString database = w->db.Name();
+    std::thread locker([database] {
+      AdminExec(database, QStringLiteral("begin; lock table kraje in access exclusive mode; select pg_sleep(2); commit;"));
+    });
+    const bool locked = WaitFor([&] {
+      return w->db.Scalar(QStringLiteral("select count(*) from pg_locks where relation = 'kraje'::regclass "
+                                         "and mode = 'AccessExclusiveLock' and granted")).toInt() == 1;
+    });
+    QWindow* window = m->windowHandle();
+    QEvent* request = c.request();
+    std::thread requester([window, request] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      QCoreApplication::postEvent(window, request);
+    });
+    if (locked) w->ClickNext();
+    requester.join();
+    locker.join();
+    ASSERT_TRUE(locked);
+
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(w->Count(), 0);
+    EXPECT_EQ(Report(), (QStringList{QStringLiteral("Przygotowanie pliku ") + path, QStringLiteral("Konwersja zapisu"),
+                                     QStringLiteral("   Plik ") + path + QStringLiteral(" - przerwano"), kStopped}));
+    EXPECT_TRUE(w->BoxTexts().isEmpty()) << w->BoxTexts().join('|').toStdString();
+    EXPECT_FALSE(DataM->ADOConnection.InTransaction());
+    EXPECT_EQ(m->BClose->text(), QStringLiteral("&Zamknij"));
+    EXPECT_FALSE(m->AbortRequested());
+    if (std::string(c.how) == "Escape") SaveScreenshot(m, QStringLiteral("page5-stopped-by-escape"));
+  }
+
+  // The wizard is still the program's: the next run imports the file.
+  w->ClickPrev();
+  w->ClickNext();
+  EXPECT_EQ(w->BoxTexts(), QStringList{kSuccess});
+  EXPECT_EQ(w->Count(), 1);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_FALSE(finished);
 }
 
 }  // namespace

@@ -113,6 +113,39 @@ TEST_F(LoginDialog, EnterDoesNotConfirmAndAnEmptyPasswordComesBackEmpty) {
   EXPECT_TRUE(password.isEmpty());
 }
 
+// Enter on a focused button presses it, as Space does; Enter in a field still
+// confirms nothing (above).
+TEST_F(LoginDialog, EnterPressesTheFocusedButton) {
+  struct Case {
+    const char* button;
+    Qt::Key key;
+    bool confirmed;
+  } cases[] = {
+      {"BOk", Qt::Key_Return, true},
+      {"BOk", Qt::Key_Enter, true},
+      {"BCancel", Qt::Key_Return, false},
+      {"BCancel", Qt::Key_Enter, false},
+  };
+  bool pictured = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Enter ? " keypad Enter" : " Return"));
+    QString server = QStringLiteral("serwer1"), user = QStringLiteral("jan"), password;
+    OnLogin([&](QWidget* f) {
+      Retype(Edit(f, "EUser"), QStringLiteral("ktos"));
+      Retype(Edit(f, "EPass"), QStringLiteral("tajne"));
+      // To the button with the keyboard, as a user who does not reach for the mouse.
+      while (Focused() != Child<QWidget>(f, c.button)) QTest::keyClick(Focused(), Qt::Key_Tab);
+      if (!pictured) SaveScreenshot(f, QStringLiteral("login_ok_focused"));
+      pictured = true;
+      QTest::keyClick(Focused(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    });
+    EXPECT_EQ(form.Execute(server, user, password), c.confirmed);
+    EXPECT_EQ(form.result(), c.confirmed ? 1 : 2);
+    EXPECT_EQ(user, c.confirmed ? QStringLiteral("ktos") : QStringLiteral("jan"));
+    EXPECT_EQ(password, c.confirmed ? QStringLiteral("tajne") : QString());
+  }
+}
+
 // The stand-in server with a login role of its own, dropped at the end.
 class LoginThroughConnect : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "WizardFixture.h"
 #include "WizardSupport.h"
 #include "core/Data.h"
+#include "fixtures/FileSizeLimit.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -176,6 +177,10 @@ TEST_F(SettingsTest, OffersTheAdministratorProgramAndEndsWhenItIsStarted) {
     ASSERT_EQ(box->buttons().size(), 2);
     EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Tak"));
     EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Nie"));
+    // Esc is no answer to the question.
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
     SaveScreenshot(box, QStringLiteral("warning_start_administrator"));
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
   });
@@ -240,4 +245,55 @@ TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
     delete wizard;
   }
   DataPath.clear();
+}
+
+// Settings that cannot be written (here: a file size limit, as a full disk
+// acts) stay as they were, and the user is told in Polish which file and why:
+// the database page stays where it is, and the end of the program goes on.
+TEST_F(SettingsTest, SettingsThatCannotBeWrittenStayAsTheyWere) {
+  RememberServer(Ledger().Name());
+  CreateForms();
+  ShowWizard();
+  ClickNext();
+  ClickNext();
+  ASSERT_EQ(Page(), 2);
+  const QByteArray admin = ReadDataBytes(QStringLiteral("Admin_init.ini"));
+  const QByteArray rovel = ReadDataBytes(QStringLiteral("rovel.ini"));
+  ASSERT_GT(admin.size(), 16);
+  ASSERT_GT(rovel.size(), 16);
+
+  SetMessageBoxHandler(nullptr);
+  ScopedFileSizeLimit limit(16);
+  QStringList shown;
+  auto answerBox = [&](const char* picture) {
+    WhenModal([&, picture](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_TRUE(box);
+      shown << box->text();
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Konwerter ZQ-Rovel"));
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+      ASSERT_EQ(box->buttons().size(), 1);
+      limit.Lift();
+      SaveScreenshot(box, QString::fromLatin1(picture));
+      limit.Apply();
+      QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+    });
+  };
+  answerBox("settings_not_written_admin_init");
+  ClickNext();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_TRUE(FMain->isVisible());
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Nie można zapisać pliku %1: przekroczony dopuszczalny rozmiar pliku")
+                                   .arg(dataDir.filePath(QStringLiteral("Admin_init.ini")))});
+
+  answerBox("settings_not_written_rovel");
+  DestroyForms();
+  limit.Lift();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[1], QStringLiteral("Nie można zapisać pliku %1: przekroczony dopuszczalny rozmiar pliku")
+                          .arg(dataDir.filePath(QStringLiteral("rovel.ini"))));
+  EXPECT_EQ(ReadDataBytes(QStringLiteral("Admin_init.ini")), admin);
+  EXPECT_EQ(ReadDataBytes(QStringLiteral("rovel.ini")), rovel);
+  EXPECT_EQ(QDir(dataDir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("Admin_init.ini"), QStringLiteral("rovel.ini")}));
 }

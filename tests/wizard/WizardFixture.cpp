@@ -107,6 +107,11 @@ QString WizardTest::ReadDataFile(const QString& name) const {
   return FromWin1250(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+QByteArray WizardTest::ReadDataBytes(const QString& name) const {
+  QFile f(dataDir.filePath(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString WizardTest::DataSource() const { return StandIn::Get().DataSource(); }
 
 void WizardTest::RememberServer(const QString& database) {

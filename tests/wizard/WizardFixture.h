@@ -34,6 +34,7 @@ protected:
   // An ini file of the data directory (CR LF lines, Windows-1250).
   void WriteDataFile(const QString& name, const QString& text);
   QString ReadDataFile(const QString& name) const;
+  QByteArray ReadDataBytes(const QString& name) const;
   QString DataSource() const;
   // Admin_init.ini remembering the stand-in server and the database.
   void RememberServer(const QString& database);

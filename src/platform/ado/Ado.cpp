@@ -250,8 +250,8 @@ EngineSettings EngineSettings::FromFile(const QString& path) {
       else if (value.compare(QLatin1StringView("odbc"), Qt::CaseInsensitive) == 0)
         s.kind = Odbc;
       else
-        throw EDatabaseError(QStringLiteral("Unknown database engine \"") + value + QStringLiteral("\" in ") + path +
-                             QStringLiteral(" (Kind=postgresql or Kind=odbc)"));
+        throw EDatabaseError(QStringLiteral("Nieznany rodzaj serwera bazy danych \"") + value +
+                             QStringLiteral("\" w pliku ") + path + QStringLiteral(" (Kind=postgresql albo Kind=odbc)"));
     } else if (key.compare(QLatin1StringView("OdbcDriver"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
       s.odbcDriver = value;
   }

@@ -31,7 +31,7 @@ public:
     ServerAddress a = SplitServer(spec.server);
     // libpq reads a comma in the host as a list of servers to try.
     if (a.host.contains(u','))
-      throw EDatabaseError(QStringLiteral("The server name \"%1\" is not valid").arg(spec.server));
+      throw EDatabaseError(QStringLiteral("Nieprawidłowa nazwa serwera \"%1\"").arg(spec.server));
     // Each value is passed on its own, never as part of a connection text, so
     // that whatever it holds stays that value.
     std::vector<std::pair<QByteArray, QByteArray>> params;
