@@ -63,8 +63,14 @@ TFMain::TFMain(QWidget* parent) : QDialog(parent) {
     });
   });
 
-  connect(BNext, &QPushButton::clicked, this, [this] { Guarded([this] { BNextClick(); }); });
-  connect(BPrev, &QPushButton::clicked, this, [this] { Guarded([this] { BPrevClick(); }); });
+  // A button pressed by its letter acts a moment after the key; a wizard
+  // closed in that moment starts nothing, least of all an import no one sees.
+  connect(BNext, &QPushButton::clicked, this, [this] {
+    if (isVisible()) Guarded([this] { BNextClick(); });
+  });
+  connect(BPrev, &QPushButton::clicked, this, [this] {
+    if (isVisible()) Guarded([this] { BPrevClick(); });
+  });
   connect(BClose, &QPushButton::clicked, this, [this] { Guarded([this] { BCloseClick(); }); });
   connect(BAdvanced, &QPushButton::clicked, this, [this] { Guarded([this] { BAdvancedClick(); }); });
   connect(BOpenKX, &QToolButton::clicked, this, [this] { Guarded([this] { BOpenKXClick(); }); });

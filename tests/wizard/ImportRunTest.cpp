@@ -519,6 +519,26 @@ TEST_F(ImportRunTest, CloseRequestWhileTheRunWaitsForTheLedger) {
   EXPECT_FALSE(finished);
 }
 
+// "&Importuj >" pressed by its letter acts a moment later, once the press has
+// been drawn; a close request in that moment closes the wizard, and no run
+// may then begin without a window.
+TEST_F(ImportRunTest, ACloseRightAfterTheImportLetterLeavesNothingRunningUnseen) {
+  const QString path = w->WriteEntryFile(QStringLiteral("sprzedaz.rvm"), {SaleRecord(11, 1, 100)});
+  ToOptions(path);
+  QApplication::setActiveWindow(m);
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+  QCloseEvent close;
+  QCoreApplication::sendEvent(m->windowHandle(), &close);
+  ASSERT_FALSE(m->isVisible());
+  QTest::qWait(400);
+
+  EXPECT_FALSE(m->isVisible());
+  EXPECT_EQ(m->PageControl->currentIndex(), 4);
+  EXPECT_TRUE(w->BoxTexts().isEmpty()) << w->BoxTexts().join('|').toStdString();
+  EXPECT_EQ(w->Count(), 0);
+}
+
 }  // namespace
 
 namespace {
