@@ -431,6 +431,36 @@ TEST(PlanReuse, ShapeThatNeverSucceededIsPreparedAnew) {
   c->CommitTrans();
 }
 
+// The prepared statements of a transaction go with its end; when the commit
+// fails, with the end of the next one.
+TEST(PlanReuse, TransactionsEndTakesItsPreparedStatements) {
+  TestLedger ledger(QStringLiteral("plan_end"));
+  ledger.Exec(QStringLiteral("create table plan_u (id int unique deferrable initially deferred)"));
+  auto c = connect(ledger);
+  c->BeginTrans();
+  for (int id : {1, 2, 1}) c->Execute(QStringLiteral("insert into plan_u values (%1)").arg(id));
+  ASSERT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_u values ($1)")));
+  try {
+    c->CommitTrans();
+    ADD_FAILURE() << "the commit kept a duplicate";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("duplicate key value violates unique constraint")))
+        << e.Message().toStdString();
+  }
+  EXPECT_FALSE(c->InTransaction());
+  for (bool commit : {true, false}) {
+    c->BeginTrans();
+    for (int id : {3, 4}) c->Execute(QStringLiteral("insert into plan_u values (%1)").arg(id + (commit ? 0 : 2)));
+    EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_u values ($1)")));
+    if (commit)
+      c->CommitTrans();
+    else
+      c->RollbackTrans();
+    EXPECT_EQ(preparedTexts(*c), QStringList());
+  }
+  EXPECT_EQ(ledger.Column(QStringLiteral("select id from plan_u order by id")), (QVariantList{3, 4}));
+}
+
 // A table that changes under a prepared "select *" gives its new columns.
 TEST(PlanReuse, ChangedTableGivesItsNewColumns) {
   TestLedger ledger(QStringLiteral("plan_ddl"));
