@@ -414,21 +414,45 @@ TEST(PlanReuse, SessionEndedByTheServerGivesItsReasonAtEveryStep) {
 
 // A failed statement gives up the locks it took, so another session may
 // change its table inside the transaction: a shape that has never succeeded
-// there is prepared anew.
+// there is prepared anew, whether it failed while it ran or on its value.
 TEST(PlanReuse, ShapeThatNeverSucceededIsPreparedAnew) {
   TestLedger ledger(QStringLiteral("plan_failed_shape"));
-  ledger.Exec(QStringLiteral("create table shape_t (c int); insert into shape_t values (7)"));
-  auto c = connect(ledger);
-  const QString sql = QStringLiteral("select count(*) from shape_t where c = '007' and 10 / (c::int - 7) = 1");
-  c->BeginTrans();
-  c->Execute(QStringLiteral("select count(*) from firma"));
-  for (int run = 0; run < 3; ++run)
-    EXPECT_EQ(outcome(*c, sql).toStdString(), "error: division by zero");
-  ledger.Exec(QStringLiteral("set lock_timeout = '5s';"
-                             "alter table shape_t alter column c type text using lpad(c::text, 3, '0')"));
-  for (int run = 0; run < 3; ++run)
-    EXPECT_EQ(outcome(*c, sql).toStdString(), "error: division by zero");
-  c->CommitTrans();
+  struct Case {
+    const char* failing;  // the shape as it runs before the change
+    const char* after;    // the same shape after it
+  };
+  const Case cases[] = {
+      {"select count(*) from shape_t where c = '007' and 10 / (c::int - 7) = 1",
+       "select count(*) from shape_t where c = '007' and 10 / (c::int - 7) = 1"},
+      {"select count(*) from shape_t where c = 'x07'", "select count(*) from shape_t where c = '007'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.failing);
+    ledger.Exec(QStringLiteral("create table shape_t (c int); insert into shape_t values (7)"));
+    auto c = connect(ledger);
+    c->BeginTrans();
+    c->Execute(QStringLiteral("select count(*) from firma"));
+    for (int round = 0; round < 2; ++round) {
+      const QString sql = QString::fromUtf8(round == 0 ? k.failing : k.after);
+      if (round == 1)
+        ledger.Exec(QStringLiteral("set lock_timeout = '5s';"
+                                   "alter table shape_t alter column c type text using lpad(c::text, 3, '0')"));
+      for (int run = 0; run < 3; ++run) {
+        QString expected;
+        {
+          Reuse off(false);
+          expected = outcome(*c, sql);
+        }
+        if (round == 0) {
+          EXPECT_TRUE(expected.startsWith(QStringLiteral("error: "))) << expected.toStdString();
+        }
+        EXPECT_EQ(outcome(*c, sql).toStdString(), expected.toStdString());
+      }
+    }
+    c->CommitTrans();
+    c->Close();
+    ledger.Exec(QStringLiteral("drop table shape_t"));
+  }
 }
 
 // The prepared statements of a transaction go with its end; when the commit

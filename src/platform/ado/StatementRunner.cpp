@@ -313,15 +313,13 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
     entry->held = true;
     return out.result;
   }
-  if (!failedBeforeRunning(out.failure)) {
-    // Undoing the statement gave up the locks its prepare took; unless an
-    // earlier run of the shape holds them, the shape starts afresh.
-    if (!entry->held) {
-      cache_.Retire(entry->name);
-      *entry = TPlanCache::Entry{};
-    }
-    Throw(out.failure);
+  // Undoing the statement gave up the locks its prepare took; unless an
+  // earlier run of the shape holds them, the shape starts afresh.
+  if (!entry->held) {
+    cache_.Retire(entry->name);
+    *entry = TPlanCache::Entry{};
   }
+  if (!failedBeforeRunning(out.failure)) Throw(out.failure);
   if (out.failure.state == QLatin1StringView("26000")) {
     cache_.Clear();
     return runLiteral(conn, statement);
