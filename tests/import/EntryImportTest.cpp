@@ -851,6 +851,58 @@ TEST_F(EntryImportTest, CountrySymbolWithApostrophe) {
   EXPECT_EQ(Count(QStringLiteral("waluty")), 1);
 }
 
+// Backslashes in a file's texts are ordinary characters, also in a ledger
+// whose database turns standard_conforming_strings off for its sessions.
+TEST_F(EntryImportTest, BackslashesInTextsAreStoredAsTheyAre) {
+  struct Texts {
+    const char *doc, *name, *address, *description, *remarks, *nip;
+  };
+  // What the ledger holds of a text: the converter writes an apostrophe as a
+  // backtick.
+  const auto stored = [](const char* text) { return QString::fromUtf8(text).replace(u'\'', u'`'); };
+  const Texts texts[] = {
+      {R"(FV/1\)", R"(Biuro \\ Serwis)", R"(\\server\share)", R"(O\'Brien)", R"(uwagi\)", "5000000007"},
+      {R"(FV\2)", R"(Kowalski \)", R"(ul. \'Długa\' 1)", R"(a\\)", R"(\\)", "5000000015"},
+      {R"(FV/3)", R"(\')", R"(\)", R"(\\'\)", R"(koniec \)", "5000000023"},
+  };
+  for (bool conforming : {true, false}) {
+    SCOPED_TRACE(conforming ? "the server's default" : "standard_conforming_strings off for the database");
+    Start();
+    if (!conforming) {
+      s->db.Exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(s->db.Name()));
+      ASSERT_TRUE(s->dataModule.Connect(QString(), QString()));
+    }
+    Register(3, 1);
+    std::vector<EntryRecord> records;
+    int key = 0;
+    for (const Texts& t : texts)
+      records.push_back(Sale(0, ++key, QString::fromUtf8(t.doc))
+                            .Set("name", QString::fromUtf8(t.name))
+                            .Set("address", QString::fromUtf8(t.address))
+                            .Set("description", QString::fromUtf8(t.description))
+                            .Set("remarks", QString::fromUtf8(t.remarks))
+                            .Set("nip", QString::fromUtf8(t.nip)));
+    ASSERT_TRUE(Import(records)) << s->host.ReportText().toStdString();
+    const QVariantList rows =
+        s->db.Column(QStringLiteral("select row_to_json(z)::text from rv_zapis z order by id"));
+    ASSERT_EQ(rows.size(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      const Texts& t = texts[i];
+      SCOPED_TRACE(t.doc);
+      ExpectColumns(QJsonDocument::fromJson(rows[i].toString().toUtf8()).object().toVariantMap(),
+                    {{"nr_dokumentu", stored(t.doc)},
+                     {"kontrahent_nazwa", stored(t.name)},
+                     {"kontrahent_adres", stored(t.address)},
+                     {"opis_zdarzenia", stored(t.description)},
+                     {"uwagi", stored(t.remarks)},
+                     {"kontrahent_nip", stored(t.nip)}});
+    }
+    QVariantList names;
+    for (const Texts& t : texts) names << stored(t.name);
+    EXPECT_EQ(s->db.Column(QStringLiteral("select nazwa::text from kontrahent order by id_kontrahenta")), names);
+  }
+}
+
 TEST_F(EntryImportTest, EnsureCountryAndCurrency) {
   Start();
   s->db.Exec(QStringLiteral("delete from waluty; delete from kraje"));

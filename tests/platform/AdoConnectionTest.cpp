@@ -3,10 +3,16 @@
 // of connection-string values.
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <functional>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "fixtures/TestLedger.h"
@@ -645,6 +651,115 @@ TEST(AdoConnection, SessionEndingStatementsFindAndEndTheOtherCopy) {
   EXPECT_TRUE(found.contains(otherSpid));
   own->Execute(QStringLiteral("kill ") + otherSpid);
   EXPECT_THROW(other->Execute(QStringLiteral("select 1")), EDatabaseError);
+}
+
+// A go-between on a socket of its own that carries sessions to the stand-in
+// one after the other and drops the "options" of each session's start, as
+// connection poolers may: the session then has the database's settings.
+class OptionDroppingRelay {
+public:
+  explicit OptionDroppingRelay(const StandIn& target) : target_(target) {
+    listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un own = address(dir_.path());
+    if (bind(listener_, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 || listen(listener_, 4) != 0)
+      throw std::runtime_error("the relay cannot listen");
+    thread_ = std::thread([this] {
+      for (int client; (client = accept(listener_, nullptr, nullptr)) >= 0; close(client)) serve(client);
+    });
+  }
+  ~OptionDroppingRelay() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  // A connection string to the database through the relay.
+  QString ConnectionString(const QString& database) const {
+    return StandIn{dir_.path(), target_.port}.ConnectionString(database);
+  }
+
+private:
+  sockaddr_un address(const QString& dir) const {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    qstrncpy(a.sun_path, QStringLiteral("%1/.s.PGSQL.%2").arg(dir).arg(target_.port).toLocal8Bit().constData(),
+             sizeof a.sun_path);
+    return a;
+  }
+  static bool readAll(int fd, char* data, size_t n) {
+    for (ssize_t got; n > 0; data += got, n -= static_cast<size_t>(got))
+      if ((got = read(fd, data, n)) <= 0) return false;
+    return true;
+  }
+  static bool writeAll(int fd, const QByteArray& data) {
+    const char* p = data.constData();
+    for (qsizetype n = data.size(), put; n > 0; p += put, n -= put)
+      if ((put = write(fd, p, static_cast<size_t>(n))) <= 0) return false;
+    return true;
+  }
+  void serve(int client) {
+    // The start of a session: its length, the protocol, then names and
+    // values ended by zeros, and one more zero.
+    char head[4];
+    if (!readAll(client, head, 4)) return;
+    const quint32 length = qFromBigEndian<quint32>(head);
+    if (length < 8 || length > 10000) return;
+    QByteArray body(static_cast<qsizetype>(length) - 4, '\0');
+    if (!readAll(client, body.data(), static_cast<size_t>(body.size()))) return;
+    QByteArray start = body.left(4);
+    const QList<QByteArray> fields = body.mid(4).split('\0');
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+      if (fields[i].isEmpty()) break;
+      if (fields[i] == "options") continue;
+      start += fields[i] + '\0' + fields[i + 1] + '\0';
+    }
+    start += '\0';
+    char size[4];
+    qToBigEndian<quint32>(static_cast<quint32>(start.size() + 4), size);
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un to = address(target_.socketDir);
+    if (connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+        writeAll(server, QByteArray(size, 4) + start)) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      char buffer[8192];
+      while (poll(ends, 2, -1) > 0) {
+        const int from = (ends[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+        const ssize_t n = read(ends[from].fd, buffer, sizeof buffer);
+        if (n <= 0 || !writeAll(ends[1 - from].fd, QByteArray(buffer, n))) break;
+      }
+    }
+    close(server);
+  }
+
+  StandIn target_;
+  QTemporaryDir dir_;
+  int listener_ = -1;
+  std::thread thread_;
+};
+
+// The engine sets standard_conforming_strings on for its sessions, over a
+// database's own setting; a session that does not have it on is refused.
+TEST(AdoConnection, SessionWithoutStandardConformingStringsIsRefused) {
+  TestLedger ledger(QStringLiteral("ado_conforming"));
+  ledger.Exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(ledger.Name()));
+  auto direct = connect(ledger.ConnectionString());
+  EXPECT_EQ(scalarText(*direct, QStringLiteral("show standard_conforming_strings")), QStringLiteral("on"));
+
+  OptionDroppingRelay relay(ledger.Server());
+  TADOConnection relayed;
+  relayed.ConnectionString = relay.ConnectionString(ledger.Name());
+  try {
+    relayed.Open();
+    ADD_FAILURE() << "a session without standard_conforming_strings was opened";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message().toStdString(),
+              "The server session has standard_conforming_strings \"off\" instead of \"on\": backslashes in texts "
+              "would not be read as the program reads them");
+  }
+  EXPECT_FALSE(relayed.Connected());
+  // The same way to a database with the server's default.
+  ledger.Exec(QStringLiteral("alter database \"%1\" reset standard_conforming_strings").arg(ledger.Name()));
+  relayed.Open();
+  EXPECT_EQ(scalarText(relayed, QStringLiteral("show standard_conforming_strings")), QStringLiteral("on"));
 }
 
 // ---------------------------------------------------------------------------

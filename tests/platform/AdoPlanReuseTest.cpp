@@ -101,14 +101,21 @@ TEST_P(PlanReuseForms, GiveWhatTheLiteralStatementGives) {
       expected = outcome(*literal, sql);
       if (inTransaction) literal->RollbackTrans();
     }
-    if (inTransaction) reused->BeginTrans();
+    if (inTransaction) {
+      reused->BeginTrans();
+      // The server's transaction begins with the first statement that
+      // succeeds; statements before it run literally.
+      reused->Execute(QStringLiteral("select count(*) from plan_t"));
+    }
     for (int run = 0; run < 20; ++run) {
       SCOPED_TRACE(run);
       ASSERT_EQ(outcome(*reused, sql), expected);
     }
+    // Plans are kept inside a transaction only, and go with it.
+    EXPECT_EQ(preparedWith(*reused, QString::fromUtf8(f.fragment)), inTransaction && f.prepared);
     if (inTransaction) reused->RollbackTrans();
   }
-  EXPECT_EQ(preparedWith(*reused, QString::fromUtf8(f.fragment)), f.prepared);
+  EXPECT_EQ(preparedTexts(*reused), QStringList());
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3);
 }
 
@@ -188,8 +195,8 @@ TEST(PlanReuse, TextLiteralsStayValues) {
     ASSERT_EQ(rs->Rows.size(), 1u);
     EXPECT_EQ(rs->Rows[0][0].toInt(), id);
   }
-  c->CommitTrans();
   EXPECT_TRUE(preparedWith(*c, QStringLiteral("values ($1, $2, $3)")));
+  c->CommitTrans();
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3 + values.size());
   for (int i = 0; i < values.size(); ++i)
     EXPECT_EQ(ledger.Scalar(QStringLiteral("select b::text from plan_t where id = %1").arg(101 + i)).toString(),
@@ -325,10 +332,10 @@ TEST(PlanReuse, FailingStatementInsideATransactionIsFollowedByMoreWork) {
   }
   EXPECT_EQ(outcome(*c, QStringLiteral("select count(*) from plan_t where b = 'dobry'")),
             QStringLiteral("count\nqulonglong:12|"));
+  EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_t (id, a, b) values ($1, $2, $3)")));
   c->CommitTrans();
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3 + 24);
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select last_value from plan_attempt")).toInt(), 8);
-  EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_t (id, a, b) values ($1, $2, $3)")));
 }
 
 // A transaction's first statement opens it on the server: undone by a
@@ -405,6 +412,79 @@ TEST(PlanReuse, SessionEndedByTheServerGivesItsReasonAtEveryStep) {
   EXPECT_EQ(ledger.Scalar(QStringLiteral("select count(*) from plan_t")).toInt(), 3);
 }
 
+// A failed statement gives up the locks it took, so another session may
+// change its table inside the transaction: a shape that has never succeeded
+// there is prepared anew, whether it failed while it ran or on its value.
+TEST(PlanReuse, ShapeThatNeverSucceededIsPreparedAnew) {
+  TestLedger ledger(QStringLiteral("plan_failed_shape"));
+  struct Case {
+    const char* failing;  // the shape as it runs before the change
+    const char* after;    // the same shape after it
+  };
+  const Case cases[] = {
+      {"select count(*) from shape_t where c = '007' and 10 / (c::int - 7) = 1",
+       "select count(*) from shape_t where c = '007' and 10 / (c::int - 7) = 1"},
+      {"select count(*) from shape_t where c = 'x07'", "select count(*) from shape_t where c = '007'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.failing);
+    ledger.Exec(QStringLiteral("create table shape_t (c int); insert into shape_t values (7)"));
+    auto c = connect(ledger);
+    c->BeginTrans();
+    c->Execute(QStringLiteral("select count(*) from firma"));
+    for (int round = 0; round < 2; ++round) {
+      const QString sql = QString::fromUtf8(round == 0 ? k.failing : k.after);
+      if (round == 1)
+        ledger.Exec(QStringLiteral("set lock_timeout = '5s';"
+                                   "alter table shape_t alter column c type text using lpad(c::text, 3, '0')"));
+      for (int run = 0; run < 3; ++run) {
+        QString expected;
+        {
+          Reuse off(false);
+          expected = outcome(*c, sql);
+        }
+        if (round == 0) {
+          EXPECT_TRUE(expected.startsWith(QStringLiteral("error: "))) << expected.toStdString();
+        }
+        EXPECT_EQ(outcome(*c, sql).toStdString(), expected.toStdString());
+      }
+    }
+    c->CommitTrans();
+    c->Close();
+    ledger.Exec(QStringLiteral("drop table shape_t"));
+  }
+}
+
+// The prepared statements of a transaction go with its end; when the commit
+// fails, with the end of the next one.
+TEST(PlanReuse, TransactionsEndTakesItsPreparedStatements) {
+  TestLedger ledger(QStringLiteral("plan_end"));
+  ledger.Exec(QStringLiteral("create table plan_u (id int unique deferrable initially deferred)"));
+  auto c = connect(ledger);
+  c->BeginTrans();
+  for (int id : {1, 2, 1}) c->Execute(QStringLiteral("insert into plan_u values (%1)").arg(id));
+  ASSERT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_u values ($1)")));
+  try {
+    c->CommitTrans();
+    ADD_FAILURE() << "the commit kept a duplicate";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("duplicate key value violates unique constraint")))
+        << e.Message().toStdString();
+  }
+  EXPECT_FALSE(c->InTransaction());
+  for (bool commit : {true, false}) {
+    c->BeginTrans();
+    for (int id : {3, 4}) c->Execute(QStringLiteral("insert into plan_u values (%1)").arg(id + (commit ? 0 : 2)));
+    EXPECT_TRUE(preparedWith(*c, QStringLiteral("insert into plan_u values ($1)")));
+    if (commit)
+      c->CommitTrans();
+    else
+      c->RollbackTrans();
+    EXPECT_EQ(preparedTexts(*c), QStringList());
+  }
+  EXPECT_EQ(ledger.Column(QStringLiteral("select id from plan_u order by id")), (QVariantList{3, 4}));
+}
+
 // A table that changes under a prepared "select *" gives its new columns.
 TEST(PlanReuse, ChangedTableGivesItsNewColumns) {
   TestLedger ledger(QStringLiteral("plan_ddl"));
@@ -424,3 +504,82 @@ TEST(PlanReuse, ChangedTableGivesItsNewColumns) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A table whose definition changes between runs of a shape the session has
+// run before: the shape gives what the literal statement gives against the
+// table as it now is, whether another session changed it between two
+// statements or two transactions, or the session itself inside a transaction.
+
+struct SchemaChange {
+  const char* name;
+  const char* setup;      // the table before
+  const char* change;     // statements that change it
+  const char* statement;  // the shape, run before and after the change
+};
+
+void PrintTo(const SchemaChange& k, std::ostream* os) { *os << k.name; }
+
+class PlanReuseSchemaChanges : public ::testing::TestWithParam<SchemaChange> {};
+
+TEST_P(PlanReuseSchemaChanges, GiveWhatTheLiteralStatementGives) {
+  const SchemaChange& k = GetParam();
+  TestLedger ledger(QStringLiteral("plan_schema"));
+  enum class Mode { OnItsOwn, AcrossTwoTransactions, OwnChangeInATransaction };
+  for (Mode mode : {Mode::OnItsOwn, Mode::AcrossTwoTransactions, Mode::OwnChangeInATransaction}) {
+    SCOPED_TRACE(mode == Mode::OnItsOwn                ? "statements on their own"
+                 : mode == Mode::AcrossTwoTransactions ? "across two transactions"
+                                                       : "changed by the session in its transaction");
+    ledger.Exec(QString::fromUtf8(k.setup));
+    auto c = connect(ledger);
+    const QString sql = QString::fromUtf8(k.statement);
+    // The literal statement on the same session, then the shape.
+    const auto runs = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        QString expected;
+        {
+          Reuse off(false);
+          expected = outcome(*c, sql);
+        }
+        ASSERT_EQ(outcome(*c, sql).toStdString(), expected.toStdString());
+      }
+    };
+    if (mode != Mode::OnItsOwn) c->BeginTrans();
+    runs("before the change");
+    if (mode == Mode::AcrossTwoTransactions) c->CommitTrans();
+    const QStringList change = QString::fromUtf8(k.change).split(u';');
+    for (const QString& statement : change) {
+      if (mode == Mode::OwnChangeInATransaction)
+        c->Execute(statement);
+      else
+        ledger.Exec(statement);
+    }
+    if (mode == Mode::AcrossTwoTransactions) c->BeginTrans();
+    runs("after the change");
+    if (c->InTransaction()) c->CommitTrans();
+    c->Close();
+    ledger.Exec(QStringLiteral("drop table shape_t"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PlanReuseSchemaChanges,
+    ::testing::Values(
+        SchemaChange{"IntegerBecomesText", "create table shape_t (c int); insert into shape_t values (7)",
+                     "alter table shape_t alter column c type text using lpad(c::text, 3, '0')",
+                     "select count(*) from shape_t where c = '007'"},
+        SchemaChange{"TextBecomesFixedLength", "create table shape_t (c text); insert into shape_t values ('abc ')",
+                     "alter table shape_t alter column c type char(10)",
+                     "select count(*) from shape_t where c = 'abc '"},
+        SchemaChange{"DateBecomesText", "create table shape_t (d date); insert into shape_t values ('2024-03-01')",
+                     "alter table shape_t alter column d type text using to_char(d, 'YYYYMMDD')",
+                     "select count(*) from shape_t where d >= '20240101'"},
+        SchemaChange{"NumericBecomesInteger", "create table shape_t (n numeric(10,2)); insert into shape_t values (2)",
+                     "alter table shape_t alter column n type int",
+                     "select count(*) from shape_t where n = '2.00'"},
+        SchemaChange{"TableMadeAgain", "create table shape_t (a int); insert into shape_t values (5)",
+                     "drop table shape_t; create table shape_t (a text); insert into shape_t values ('05')",
+                     "select count(*) from shape_t where a = '05'"}),
+    [](const auto& info) { return std::string(info.param.name); });

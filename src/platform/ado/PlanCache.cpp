@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/Lexer.h"
@@ -163,8 +164,23 @@ TPlanCache::Entry* TPlanCache::Meet(const QString& key) {
 
 QString TPlanCache::NextName() { return QStringLiteral("ado_plan_%1").arg(++serial_); }
 
+void TPlanCache::Retire(const QString& name) {
+  if (!name.isEmpty()) retired_ << name;
+}
+
+void TPlanCache::RetireAll() {
+  for (const Entry& e : std::as_const(entries_)) Retire(e.name);
+  entries_.clear();
+}
+
+void TPlanCache::Deallocated() {
+  prepared_ -= static_cast<int>(retired_.size());
+  retired_.clear();
+}
+
 void TPlanCache::Clear() {
   entries_.clear();
+  retired_.clear();
   prepared_ = 0;
 }
 

@@ -29,11 +29,15 @@ bool IsQueryOrChange(const QString& statement);
 QString PrepareText(const QString& name, const Shape& shape);
 QString ExecuteText(const QString& name, const Shape& shape);
 
-// The shapes one session has met. A shape is prepared the second time it is
-// seen, so that statements run once never pay for a prepare. The server plans
-// a prepared statement for its tables' size at the time, and a long import
-// makes them grow inside its own transaction, where no statistics follow:
-// a shape is therefore prepared anew each time its executions double.
+// The shapes one transaction has met. A shape is prepared the second time it
+// is seen, so that statements run once never pay for a prepare. A prepared
+// statement keeps the parameter types the server gave it at the time, which
+// only the transaction's own locks keep true of its tables: the shapes are
+// forgotten when the transaction ends, and their statements retired, to be
+// deallocated with the transaction's end. The server plans a prepared
+// statement for its tables' size at the time, and a long import makes them
+// grow inside its own transaction, where no statistics follow: a shape is
+// therefore prepared anew each time its executions double.
 class TPlanCache {
 public:
   enum class State { New, SeenOnce, Prepared, Literal };
@@ -42,6 +46,7 @@ public:
     QString name;
     int runs = 0;       // executions of the current prepared statement
     int replanAt = 0;   // when it is prepared anew
+    bool held = false;  // a run of the shape has succeeded in the transaction
   };
 
   // The shape's entry. Null when the cache is full and the shape is new: it
@@ -49,7 +54,16 @@ public:
   Entry* Meet(const QString& key);
   // A name for a shape about to be prepared.
   QString NextName();
+  // A prepared statement no longer used, still on the server.
+  void Retire(const QString& name);
+  // Forgets every shape and retires its prepared statement.
+  void RetireAll();
+  const QStringList& Retired() const { return retired_; }
+  // The retired statements are gone from the server.
+  void Deallocated();
+  // Forgets everything; the server has dropped the session's statements.
   void Clear();
+  // The session's prepared statements on the server, retired ones included.
   int PreparedCount() const { return prepared_; }
   void CountPrepared() { ++prepared_; }
 
@@ -59,6 +73,7 @@ public:
 
 private:
   QHash<QString, Entry> entries_;
+  QStringList retired_;
   int prepared_ = 0;
   int serial_ = 0;
 };

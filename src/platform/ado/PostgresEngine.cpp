@@ -45,7 +45,10 @@ public:
     params.emplace_back("application_name", SessionMarker(spec.appName).toUtf8());
     params.emplace_back("client_encoding", "UTF8");
     // Qt's driver set these too; bytea_output shows in bytea cast to text.
-    QByteArray options = "-c DateStyle=ISO -c bytea_output=escape";
+    // The tokenizer, and the values taken out of a statement's texts, read a
+    // backslash in '...' as an ordinary character, as the server does only
+    // with standard_conforming_strings on.
+    QByteArray options = "-c DateStyle=ISO -c bytea_output=escape -c standard_conforming_strings=on";
     if (commandTimeout > 0) options += " -c statement_timeout=" + QByteArray::number(commandTimeout * 1000);
     params.emplace_back("options", options);
     std::vector<const char*> keys, values;
@@ -61,6 +64,15 @@ public:
       QString error = ServerText(QString::fromUtf8(PQerrorMessage(conn)), QString());
       PQfinish(conn);
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
+    }
+    // A server, or something between it and us, may not take the option.
+    const char* conforming = PQparameterStatus(conn, "standard_conforming_strings");
+    if (!conforming || qstrcmp(conforming, "on") != 0) {
+      PQfinish(conn);
+      throw EDatabaseError(
+          QStringLiteral("The server session has standard_conforming_strings \"%1\" instead of \"on\": "
+                         "backslashes in texts would not be read as the program reads them")
+              .arg(QString::fromUtf8(conforming ? conforming : "")));
     }
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     conn_ = conn;

@@ -129,9 +129,25 @@ void TStatementRunner::Begin(PGconn* conn) {
 void TStatementRunner::End(PGconn* conn, bool commit) {
   const bool begun = begun_;
   inTransaction_ = begun_ = false;
+  cache_.RetireAll();
   if (!begun) return;
-  if (auto failure = command(conn, [&] { return PQsendQuery(conn, commit ? "COMMIT" : "ROLLBACK"); }))
-    Throw(*failure);
+  // The retired statements go with the end of the transaction, after it: a
+  // failure of theirs is not the transaction's, and when the transaction's
+  // end fails they wait for the next one.
+  QByteArray text = commit ? "COMMIT" : "ROLLBACK";
+  for (const QString& name : cache_.Retired()) text += ";DEALLOCATE " + name.toUtf8();
+  std::optional<TFailure> failure;
+  if (!PQsendQuery(conn, text.constData())) {
+    failure = FailureOf(conn, nullptr);
+  } else {
+    bool first = true;
+    readResults(conn, 1, false, [&](int, PGresult* r) {
+      if (first && Failed(r)) failure = FailureOf(conn, r);
+      first = false;
+    });
+  }
+  if (failure) Throw(*failure);
+  cache_.Deallocated();
 }
 
 void TStatementRunner::undoStatement(PGconn* conn) {
@@ -169,20 +185,10 @@ TStatementRunner::Outcome TStatementRunner::runPrepared(PGconn* conn, const QByt
   params.reserve(static_cast<size_t>(values.size()));
   for (const QByteArray& v : values) params.push_back(v.constData());
   const int n = static_cast<int>(params.size());
+  // Prepared statements run only inside the server's transaction.
   const Tail tail = tailFor(conn, true);
   Outcome out;
-  if (tail == Tail::None) {
-    const auto failure = command(
-        conn, [&] { return PQsendQueryPrepared(conn, name.constData(), n, params.data(), nullptr, nullptr, 0); },
-        &out.result);
-    out.ok = !failure;
-    if (failure) out.failure = *failure;
-    return out;
-  }
-
-  const char* const after[2][2] = {{"RELEASE SAVEPOINT ado_statement", "SAVEPOINT ado_statement"},
-                                   {"BEGIN", "SAVEPOINT ado_statement"}};
-  const auto& tailQueries = after[tail == Tail::First ? 1 : 0];
+  const char* const tailQueries[] = {"RELEASE SAVEPOINT ado_statement", "SAVEPOINT ado_statement"};
   bool sent = PQenterPipelineMode(conn) && PQsendQueryPrepared(conn, name.constData(), n, params.data(), nullptr,
                                                                nullptr, 0);
   for (const char* q : tailQueries)
@@ -210,9 +216,13 @@ TStatementRunner::Outcome TStatementRunner::runPrepared(PGconn* conn, const QByt
 }
 
 TRecordsetPtr TStatementRunner::runLiteral(PGconn* conn, const QString& statement) {
-  Outcome out = runText(conn, statement, IsQueryOrChange(statement));
+  const bool query = IsQueryOrChange(statement);
+  Outcome out = runText(conn, statement, query);
   if (!out.ok) Throw(out.failure);
-  if (forgetsPlans(statement)) cache_.Clear();
+  if (forgetsPlans(statement))
+    cache_.Clear();
+  else if (!query)
+    cache_.RetireAll();  // the session may have changed its own tables
   return out.result;
 }
 
@@ -239,7 +249,9 @@ bool TStatementRunner::prepare(PGconn* conn, TPlanCache::Entry& entry, const Sha
 }
 
 TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
-  if (!StatementReuse()) return runLiteral(conn, statement);
+  // Outside a transaction nothing keeps a table's definition from changing
+  // between two statements.
+  if (!StatementReuse() || !inTransaction_) return runLiteral(conn, statement);
   // libpq sends text up to its first zero: a literal statement holding one
   // arrives cut short and fails, a value would arrive shortened.
   if (statement.contains(QChar(0))) return runLiteral(conn, statement);
@@ -250,12 +262,22 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
   TPlanCache::Entry* entry = cache_.Meet(shape->types.join(u',') + u'\n' + shape->text);
   if (!entry) return runLiteral(conn, statement);
   switch (entry->state) {
-    case TPlanCache::State::New:
+    case TPlanCache::State::New: {
       entry->state = TPlanCache::State::SeenOnce;
-      return runLiteral(conn, statement);
+      TRecordsetPtr result = runLiteral(conn, statement);
+      entry->held = true;
+      return result;
+    }
     case TPlanCache::State::Literal:
       return runLiteral(conn, statement);
     case TPlanCache::State::SeenOnce:
+      // A statement prepared before the server's transaction begins would
+      // hold no lock on its tables.
+      if (!begun_) {
+        TRecordsetPtr result = runLiteral(conn, statement);
+        entry->held = true;
+        return result;
+      }
       if (cache_.PreparedCount() >= TPlanCache::kMaxPrepared) {
         entry->state = TPlanCache::State::Literal;
         return runLiteral(conn, statement);
@@ -270,11 +292,14 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
     case TPlanCache::State::Prepared:
       if (++entry->runs >= entry->replanAt) {
         entry->replanAt *= 2;
-        // The earlier statement stays in the session (dropping it could
-        // fail inside the transaction); a failure keeps it in use.
+        // The earlier statement is retired, to go with the transaction's
+        // end; a failure keeps it in use.
         if (cache_.PreparedCount() < TPlanCache::kMaxPrepared) {
           TPlanCache::Entry fresh = *entry;
-          if (prepare(conn, fresh, *shape)) *entry = fresh;
+          if (prepare(conn, fresh, *shape)) {
+            cache_.Retire(entry->name);
+            *entry = fresh;
+          }
         }
       }
       break;
@@ -284,7 +309,16 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
   values.reserve(shape->literals.size());
   for (const QString& literal : shape->literals) values << valueOf(literal);
   Outcome out = runPrepared(conn, entry->name.toUtf8(), values);
-  if (out.ok) return out.result;
+  if (out.ok) {
+    entry->held = true;
+    return out.result;
+  }
+  // Undoing the statement gave up the locks its prepare took; unless an
+  // earlier run of the shape holds them, the shape starts afresh.
+  if (!entry->held) {
+    cache_.Retire(entry->name);
+    *entry = TPlanCache::Entry{};
+  }
   if (!failedBeforeRunning(out.failure)) Throw(out.failure);
   if (out.failure.state == QLatin1StringView("26000")) {
     cache_.Clear();

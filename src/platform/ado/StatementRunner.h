@@ -14,7 +14,11 @@
 //
 // A statement run literally travels as one query text; a prepared one as
 // libpq's pipeline of the prepared statement with its values and the
-// savepoint commands, ended by one synchronisation.
+// savepoint commands, ended by one synchronisation. Plans are kept only
+// inside a transaction, whose locks keep the definitions of the tables they
+// use fixed, and only until it ends or the session runs a statement that is
+// not a query or data change; outside a transaction statements run
+// literally.
 #include <QByteArrayList>
 #include <libpq-fe.h>
 
@@ -29,7 +33,8 @@ public:
   // A new session: nothing prepared, no transaction.
   void Reset();
   void Begin(PGconn* conn);
-  // Commits or rolls back; raises EDatabaseError with the server's text.
+  // Commits or rolls back, deallocating the transaction's prepared
+  // statements with it; raises EDatabaseError with the server's text.
   void End(PGconn* conn, bool commit);
   bool InTransaction() const { return inTransaction_; }
   // One rewritten statement; its result set, or null when it has none.
