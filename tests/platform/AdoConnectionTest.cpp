@@ -751,9 +751,9 @@ TEST(AdoConnection, SessionWithoutStandardConformingStringsIsRefused) {
     relayed.Open();
     ADD_FAILURE() << "a session without standard_conforming_strings was opened";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message().toStdString(),
-              "The server session has standard_conforming_strings \"off\" instead of \"on\": backslashes in texts "
-              "would not be read as the program reads them");
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("Sesja serwera bazy danych ma standard_conforming_strings \"off\" zamiast \"on\": "
+                             "ukośniki w tekstach nie byłyby odczytane tak, jak czyta je program"));
   }
   EXPECT_FALSE(relayed.Connected());
   // The same way to a database with the server's default.

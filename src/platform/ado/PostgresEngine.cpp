@@ -59,19 +59,19 @@ public:
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn) throw EDatabaseError(QStringLiteral("Unable to connect"));
+    if (!conn) throw EDatabaseError(QStringLiteral("Nie można połączyć się z serwerem bazy danych"));
     if (PQstatus(conn) != CONNECTION_OK) {
       QString error = ServerText(QString::fromUtf8(PQerrorMessage(conn)), QString());
       PQfinish(conn);
-      throw EDatabaseError(error.isEmpty() ? QStringLiteral("Unable to connect") : error);
+      throw EDatabaseError(error.isEmpty() ? QStringLiteral("Nie można połączyć się z serwerem bazy danych") : error);
     }
     // A server, or something between it and us, may not take the option.
     const char* conforming = PQparameterStatus(conn, "standard_conforming_strings");
     if (!conforming || qstrcmp(conforming, "on") != 0) {
       PQfinish(conn);
       throw EDatabaseError(
-          QStringLiteral("The server session has standard_conforming_strings \"%1\" instead of \"on\": "
-                         "backslashes in texts would not be read as the program reads them")
+          QStringLiteral("Sesja serwera bazy danych ma standard_conforming_strings \"%1\" zamiast \"on\": "
+                         "ukośniki w tekstach nie byłyby odczytane tak, jak czyta je program")
               .arg(QString::fromUtf8(conforming ? conforming : "")));
     }
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
