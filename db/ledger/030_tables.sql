@@ -159,6 +159,9 @@ create table RV_ZAPIS (
 -- company looks as cheap as this one while it reads all of the company's
 -- entries for every entry written.
 create index rv_zapis_firma_dokument on RV_ZAPIS (ID_FIRMY, NR_DOKUMENTU);
+-- Reads by date, such as a period's entries; without the company, so that no
+-- look-up by the company alone can take it.
+create index rv_zapis_data on RV_ZAPIS (DATA_ZAPISU);
 -- The numbering procedure reads the largest number of a year or a month; these
 -- let it find that number without reading the period's entries. Partial, so
 -- that only the procedure's queries (which ask for a number that is not null)

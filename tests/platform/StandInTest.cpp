@@ -195,20 +195,6 @@ QString CompanyEntries(int firstId, int count) {
 // writes. Each look-up of an import must read about one entry whatever the
 // statistics say, with its first plans and with the plan kept for the session.
 TEST(StandIn, ImportLookupsReadFewEntriesAfterAVacuumThatSawTheCompanySmall) {
-  TestLedger ledger(QStringLiteral("history"));
-  ledger.Exec(CompanyEntries(1, 40));
-  ledger.Exec(QStringLiteral("begin"));
-  ledger.Exec(CompanyEntries(100000, 10000));
-  ledger.Exec(QStringLiteral("rollback"));
-  ledger.Exec(QStringLiteral("vacuum rv_zapis"));
-
-  Session import(ledger.Server(), ledger.Name());
-  import.Exec(QStringLiteral("begin"));
-  constexpr int kOpen = 3000;
-  import.Exec(CompanyEntries(1000, kOpen));
-  ledger.Exec(QStringLiteral("vacuum rv_zapis"));
-  ASSERT_EQ(ledger.Scalar(QStringLiteral("select reltuples from pg_class where relname = 'rv_zapis'")).toInt(), 40);
-
   const QStringList duplicateCheck = ado::RewriteForPostgres(QStringLiteral(
       "select top 1 ID from rv_zapis with (nolock) where ID_Firmy = 1 and NR_DOKUMENTU = 'FV/1/2024' and "
       "id_kontrahenta = 7 and  year(data_zapisu) = 2024"));
@@ -234,16 +220,34 @@ TEST(StandIn, ImportLookupsReadFewEntriesAfterAVacuumThatSawTheCompanySmall) {
   };
   const QString read = QStringLiteral(
       "select seq_tup_read + coalesce(idx_tup_fetch, 0) from pg_stat_xact_user_tables where relname = 'rv_zapis'");
-  for (const Case& c : cases) {
-    if (!c.setUp.isEmpty()) import.Exec(c.setUp);
-    for (int run = 0; run < 8; ++run) {
-      const qlonglong before = import.Row(read).value(0).toLongLong();
-      import.Row(c.statement);
-      const qlonglong entries = import.Row(read).value(0).toLongLong() - before;
-      EXPECT_LE(entries, 4) << c.name << ", run " << run + 1 << ": " << c.statement.toStdString();
+
+  for (const int committed : {40, 0}) {
+    SCOPED_TRACE(testing::Message() << committed << " committed entries");
+    TestLedger ledger(QStringLiteral("history"));
+    if (committed > 0) ledger.Exec(CompanyEntries(1, committed));
+    ledger.Exec(QStringLiteral("begin"));
+    ledger.Exec(CompanyEntries(100000, 10000));
+    ledger.Exec(QStringLiteral("rollback"));
+    ledger.Exec(QStringLiteral("vacuum rv_zapis"));
+
+    Session import(ledger.Server(), ledger.Name());
+    import.Exec(QStringLiteral("begin"));
+    import.Exec(CompanyEntries(1000, 3000));
+    ledger.Exec(QStringLiteral("vacuum rv_zapis"));
+    ASSERT_EQ(ledger.Scalar(QStringLiteral("select reltuples from pg_class where relname = 'rv_zapis'")).toInt(),
+              committed);
+
+    for (const Case& c : cases) {
+      if (!c.setUp.isEmpty()) import.Exec(c.setUp);
+      for (int run = 0; run < 8; ++run) {
+        const qlonglong before = import.Row(read).value(0).toLongLong();
+        import.Row(c.statement);
+        const qlonglong entries = import.Row(read).value(0).toLongLong() - before;
+        EXPECT_LE(entries, 4) << c.name << ", run " << run + 1 << ": " << c.statement.toStdString();
+      }
     }
+    import.Exec(QStringLiteral("rollback"));
   }
-  import.Exec(QStringLiteral("rollback"));
 }
 
 TEST(StandIn, ContractorInsertedThroughTheViewIsFoundInTheTable) {
