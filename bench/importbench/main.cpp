@@ -172,7 +172,9 @@ private:
           const QDate d = QDate(2024, 1, 1).addDays(day++ % 360);
           t.start();
           QSqlQuery q(db);
-          q.exec(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and data_zapisu = '%1'")
+          // By the day alone, which only the index by date answers, so that
+          // its plan does not depend on the statistics of the open import.
+          q.exec(QStringLiteral("select count(*) from rv_zapis where data_zapisu = '%1'")
                      .arg(d.toString(QStringLiteral("yyyyMMdd"))));
           q.next();
           micros_.push_back(t.nsecsElapsed() / 1000);
