@@ -12,6 +12,9 @@
 //                                                         then the same sizes with every record a new contractor
 //   importbench --contractors 2000,20000 [--format 0]   every record a new contractor:
 //                                                       processor time per record by file size
+//   importbench --history [--records N] [--partial N] [--vacuum-at N] [--cap S]
+//                 a ledger that has seen imports, a stopped import and a vacuum
+//                 against a fresh one (set-up printed by the run)
 //   importbench --micro [--literal]   round trips of the layer, plan reuse on or off
 //
 // Uses a running stand-in (LEDGER_SOCKET, LEDGER_PORT) or starts one.
@@ -172,7 +175,9 @@ private:
           const QDate d = QDate(2024, 1, 1).addDays(day++ % 360);
           t.start();
           QSqlQuery q(db);
-          q.exec(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1 and data_zapisu = '%1'")
+          // By the day alone, which only the index by date answers, so that
+          // its plan does not depend on the statistics of the open import.
+          q.exec(QStringLiteral("select count(*) from rv_zapis where data_zapisu = '%1'")
                      .arg(d.toString(QStringLiteral("yyyyMMdd"))));
           q.next();
           micros_.push_back(t.nsecsElapsed() / 1000);
@@ -312,6 +317,154 @@ int RunChild(int format, int records) {
   out.flush();
   DataM = nullptr;
   return 0;
+}
+
+// --- a ledger with history -------------------------------------------------
+//
+// Users' ledgers have seen small imports, large imports stopped and rolled
+// back, and autovacuum. A vacuum that runs during an import counts only the
+// committed entries while the table keeps its pages, so every plan made after
+// it believes the company tiny while the import fills it.
+
+struct HistoryOptions {
+  int records = 50000;   // the measured file, format 0
+  int partial = 33000;   // records of the same file imported before and stopped
+  int vacuumAt = 1000;   // records of the measured import before the vacuum
+  int capSeconds = 600;  // the measured import is stopped after this long
+};
+
+struct TimedImport {
+  bool committed = false;
+  bool capped = false;
+  qint64 records = 0;  // taken from the file before it ended or was stopped
+  double seconds = 0;
+  qint64 entryRowsRead = 0;  // rows of rv_zapis the server read meanwhile
+};
+
+qint64 EntryRowsRead(const TestLedger& db) {
+  return db.Scalar(QStringLiteral("select seq_tup_read + coalesce(idx_tup_fetch, 0) from pg_stat_user_tables "
+                                  "where relname = 'rv_zapis'"))
+      .toLongLong();
+}
+
+// Imports the file into company 1 on connections of its own, as importfile
+// does. onRecord gets the number of records taken so far before each record
+// and returns true to stop the file ("Przerwij"), which rolls it back.
+TimedImport ImportTimed(const TestLedger& db, const QString& file, qint64 fileRecords,
+                        const std::function<bool(qint64 records, double seconds)>& onRecord = {}) {
+  TimedImport r;
+  const qint64 rowsBefore = EntryRowsRead(db);
+  const qint64 bytesPerRecord = std::max<qint64>(1, (QFileInfo(file).size() - 2) / std::max<qint64>(1, fileRecords));
+  {
+    FakeHost host;
+    host.entryFilePath = file;
+    host.alwaysAddNew = true;
+    TDataM dm;
+    DataM = &dm;
+    dm.UseGivenConnectionString = true;
+    dm.ConnectionStringParam = db.ConnectionString();
+    if (!dm.Connect(QString(), db.Name())) throw std::runtime_error("cannot connect");
+    EnsureCountryAndCurrency();
+    QElapsedTimer t;
+    t.start();
+    if (onRecord)
+      host.onProcessMessages = [&] {
+        r.records = host.progress / bytesPerRecord;
+        if (!host.abortRequested && onRecord(r.records, t.nsecsElapsed() / 1e9)) host.abortRequested = true;
+      };
+    r.committed = RunEntryImport(1, file);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    r.records = host.progress / bytesPerRecord;
+    DataM = nullptr;
+  }
+  // The server's counters arrive once the import's sessions have ended.
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const qint64 now = EntryRowsRead(db);
+    if (now == r.entryRowsRead + rowsBefore && i >= 5) break;
+    r.entryRowsRead = now - rowsBefore;
+  }
+  return r;
+}
+
+QString SampleFilesTool() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/samplefiles/samplefiles");
+}
+
+QStringList WriteSampleFiles(const QString& dir, const QStringList& extra = {}) {
+  QProcess p;
+  p.start(SampleFilesTool(), QStringList{dir} + extra);
+  if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    throw std::runtime_error("samplefiles failed: " + SampleFilesTool().toStdString());
+  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString Rate(const TimedImport& r) { return QString::number(r.records / std::max(r.seconds, 1e-9), 'f', 1); }
+
+void PrintTimed(const char* what, const TimedImport& r) {
+  out << what << ": records=" << r.records << " seconds=" << QString::number(r.seconds, 'f', 1)
+      << " rps=" << Rate(r) << (r.committed ? " committed" : r.capped ? " stopped_at_cap" : " rolled_back")
+      << " entry_rows_read_per_record=" << QString::number(double(r.entryRowsRead) / std::max<qint64>(1, r.records), 'f', 1)
+      << "\n";
+  out.flush();
+}
+
+int RunHistory(const HistoryOptions& o) {
+  QTemporaryDir dir;
+  QStringList samples = WriteSampleFiles(dir.path());
+  samples = samples.filter(QRegularExpression(QStringLiteral("\\.rvm$")));
+  const QString file = WriteSampleFiles(dir.path(), {QStringLiteral("--records"), QString::number(o.records),
+                                                     QStringLiteral("--format"), QStringLiteral("0")})
+                           .value(0);
+  out << "history set-up (the same by hand: create-ledger.sh DIR NAME --demo; samplefiles DIR; importfile each\n"
+      << "  sample into company 1; samplefiles DIR --records " << o.records << " --format 0):\n"
+      << "  fresh ledger:   demo data; import " << o.records << " records of format 0 into company 1\n"
+      << "  history ledger: demo data; the " << samples.size() << " sample entry files imported into company 1;\n"
+      << "                  the same " << o.records << "-record file stopped (\"Przerwij\", rolled back) after " << o.partial
+      << " records;\n"
+      << "                  vacuum rv_zapis (as autovacuum does after it);\n"
+      << "                  the file imported again, and vacuum rv_zapis from a second session once " << o.vacuumAt
+      << " records are in\n"
+      << "                  (as autovacuum did during such imports); stopped after " << o.capSeconds << " s\n";
+  out.flush();
+
+  TestLedger fresh(QStringLiteral("bench_fresh"));
+  LoadSampleLedger(fresh);
+  const TimedImport f = ImportTimed(fresh, file, o.records);
+  PrintTimed("fresh", f);
+
+  TestLedger history(QStringLiteral("bench_history"));
+  LoadSampleLedger(history);
+  int committed = 0;
+  for (const QString& sample : samples)
+    if (ImportTimed(history, sample, 3).committed) ++committed;
+  out << "history: sample files committed=" << committed << " entries of company 1="
+      << history.Scalar(QStringLiteral("select count(*) from rv_zapis where id_firmy = 1")).toInt() << "\n";
+  const TimedImport stopped =
+      ImportTimed(history, file, o.records, [&](qint64 records, double) { return records >= o.partial; });
+  PrintTimed("history, stopped import", stopped);
+  history.Exec(QStringLiteral("vacuum rv_zapis"));
+  bool vacuumed = false;
+  TimedImport h = ImportTimed(history, file, o.records, [&](qint64 records, double seconds) {
+    if (!vacuumed && records >= o.vacuumAt) {
+      vacuumed = true;
+      history.Exec(QStringLiteral("vacuum rv_zapis"));
+      out << "history: vacuum rv_zapis during the import, reltuples="
+          << history.Scalar(QStringLiteral("select reltuples from pg_class where relname = 'rv_zapis'")).toDouble()
+          << " relpages="
+          << history.Scalar(QStringLiteral("select relpages from pg_class where relname = 'rv_zapis'")).toInt() << "\n";
+      out.flush();
+    }
+    return seconds >= o.capSeconds;
+  });
+  h.capped = !h.committed && h.seconds >= o.capSeconds;
+  PrintTimed("history", h);
+  const double ratio = (h.records / h.seconds) / (f.records / f.seconds);
+  out << "history_rps=" << Rate(h) << " fresh_rps=" << Rate(f) << " ratio=" << QString::number(ratio, 'f', 3)
+      << (h.capped ? " (history stopped at the cap: the rate of its part)" : "") << (ratio >= 0.8 ? " ok" : " SLOW")
+      << "\n";
+  out.flush();
+  return h.committed && f.committed && ratio >= 0.8 ? 0 : 1;
 }
 
 // Round-trip costs of the layer against the driver underneath, for telling
@@ -463,6 +616,22 @@ int RunContractorsSweep(const QString& program, const QString& format, const QLi
   return rc;
 }
 
+// The history in a process of its own, after a small warm-up import whose
+// figures are dropped, as the other measurements.
+int RunHistoryChild(const QString& program, QStringList args) {
+  QProcess warmup;
+  warmup.start(program, {QStringLiteral("--child"), QStringLiteral("--format"), QStringLiteral("0"),
+                         QStringLiteral("--records"), QStringLiteral("1000")});
+  warmup.waitForFinished(-1);
+  args.removeFirst();
+  args.replaceInStrings(QRegularExpression(QStringLiteral("^--history$")), QStringLiteral("--history-child"));
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(program, args);
+  child.waitForFinished(-1);
+  return child.exitCode();
+}
+
 struct StandInProcess {
   QString dir;
   bool started = false;
@@ -510,6 +679,14 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--contractors-child")))
       return RunContractorsChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
                                  option(QStringLiteral("--records"), QStringLiteral("2000")).toInt());
+    if (args.contains(QStringLiteral("--history-child"))) {
+      HistoryOptions o;
+      o.records = option(QStringLiteral("--records"), QString::number(o.records)).toInt();
+      o.partial = option(QStringLiteral("--partial"), QString::number(o.partial)).toInt();
+      o.vacuumAt = option(QStringLiteral("--vacuum-at"), QString::number(o.vacuumAt)).toInt();
+      o.capSeconds = option(QStringLiteral("--cap"), QString::number(o.capSeconds)).toInt();
+      return RunHistory(o);
+    }
     if (args.contains(QStringLiteral("--child")))
       return RunChild(option(QStringLiteral("--format"), QStringLiteral("0")).toInt(),
                       option(QStringLiteral("--records"), QStringLiteral("20000")).toInt());
@@ -532,6 +709,7 @@ int main(int argc, char** argv) {
       return RunContractorsSweep(app.applicationFilePath(), option(QStringLiteral("--format"), QStringLiteral("0")),
                                  sizes);
     }
+    if (args.contains(QStringLiteral("--history"))) return RunHistoryChild(app.applicationFilePath(), args);
     QList<int> sizes;
     if (args.contains(QStringLiteral("--sweep")))
       sizes = {2000, 20000, 100000};

@@ -152,13 +152,25 @@ create table RV_ZAPIS (
   trojstronna              integer,
   NR_DOKUMENTU_PIERWOTNEGO citext
 );
+-- The duplicate check of an import finds a document by company and number.
+-- No other index may serve a look-up by the company alone: a vacuum during an
+-- import counts only the committed entries, the planner then believes the
+-- company tiny while the import fills it, and any index that starts with the
+-- company looks as cheap as this one while it reads all of the company's
+-- entries for every entry written.
 create index rv_zapis_firma_dokument on RV_ZAPIS (ID_FIRMY, NR_DOKUMENTU);
-create index rv_zapis_firma_data on RV_ZAPIS (ID_FIRMY, DATA_ZAPISU);
+-- Reads by date, such as a period's entries; without the company, so that no
+-- look-up by the company alone can take it.
+create index rv_zapis_data on RV_ZAPIS (DATA_ZAPISU);
 -- The numbering procedure reads the largest number of a year or a month; these
--- let it find that number without reading the period's entries.
-create index rv_zapis_nr_ksiegi on RV_ZAPIS (ID_FIRMY, date_trunc('year', DATA_ZAPISU), NR_ZAPISU_KSIEGI);
+-- let it find that number without reading the period's entries. Partial, so
+-- that only the procedure's queries (which ask for a number that is not null)
+-- can use them.
+create index rv_zapis_nr_ksiegi on RV_ZAPIS (ID_FIRMY, date_trunc('year', DATA_ZAPISU), NR_ZAPISU_KSIEGI)
+  where NR_ZAPISU_KSIEGI is not null;
 create index rv_zapis_nr_rejestru on RV_ZAPIS (ID_FIRMY, ID_REJESTRU_VAT, date_trunc('month', MIESIAC_ODLICZENIA_VAT),
-                                               NR_ZAPISU_REJESTRU);
+                                               NR_ZAPISU_REJESTRU)
+  where NR_ZAPISU_REJESTRU is not null;
 
 -- A negative id_klasyfikacji names a classification group, a positive one a
 -- classification.

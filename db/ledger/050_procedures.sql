@@ -121,7 +121,13 @@ create or replace function RV_NrKsiegowaniaPobierz(
     p_firma integer, p_rejestr integer, p_opcja integer,
     p_data_zapisu date, p_data_wystawienia date, p_data_przychodu date, p_miesiac_vat date)
   returns table (nr_zapisu_ksiegi integer, nr_zapisu_rejestru integer)
-  language plpgsql volatile as
+  language plpgsql volatile
+  -- Only the numbering index read backwards gives the largest number without
+  -- a sort; any other plan sorts the period's entries. Without sorting, no
+  -- statistics (a vacuum during an import counts the company's committed
+  -- entries only) can make another plan look cheaper.
+  set enable_sort = off
+as
 $$
 -- plpgsql keeps the plans of its queries for the session, which saves
 -- planning them again for every entry of an import. Volatile, so that its

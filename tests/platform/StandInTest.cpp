@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixtures/TestLedger.h"
+#include "platform/ado/Ado.h"
 
 namespace {
 
@@ -167,6 +168,86 @@ TEST(StandIn, NumberingCountsEntriesOfTheOpenTransaction) {
                 .value(0)
                 .toInt(),
             5);
+}
+
+namespace {
+
+// Entries of company 1 over 300 days of 2024 from 1 March on, in register 2, each
+// with its own document and contractor and the next ledger and register
+// number.
+QString CompanyEntries(int firstId, int count) {
+  return QStringLiteral(
+             "insert into RV_ZAPIS (ID, ID_KONTRAHENTA, ID_FIRMY, ID_REJESTRU_VAT, DATA_ZAPISU, MIESIAC_ODLICZENIA_VAT, "
+             "NR_DOKUMENTU, NR_ZAPISU_KSIEGI, NR_ZAPISU_REJESTRU) "
+             "select %1 + g, 1000 + g, 1, 2, d, d, 'DOC/' || (%1 + g), %1 + g, %1 + g "
+             "from generate_series(0, %2 - 1) g, lateral (select timestamp '20240301' + g % 300 * interval '1 day' as d) x")
+      .arg(firstId)
+      .arg(count);
+}
+
+}  // namespace
+
+// A vacuum that runs while an import holds its transaction open counts only
+// the committed entries, and it cannot shorten the table or its indexes, which
+// still hold the pages of an import rolled back before. Planned then, a
+// look-up may take any index that starts with the company and read every
+// entry of the company that the import has written so far, for each entry it
+// writes. Each look-up of an import must read about one entry whatever the
+// statistics say, with its first plans and with the plan kept for the session.
+TEST(StandIn, ImportLookupsReadFewEntriesAfterAVacuumThatSawTheCompanySmall) {
+  const QStringList duplicateCheck = ado::RewriteForPostgres(QStringLiteral(
+      "select top 1 ID from rv_zapis with (nolock) where ID_Firmy = 1 and NR_DOKUMENTU = 'FV/1/2024' and "
+      "id_kontrahenta = 7 and  year(data_zapisu) = 2024"));
+  ASSERT_EQ(duplicateCheck.size(), 1);
+  // The statement as the engine prepares it once it comes again: every literal a parameter.
+  QString generic = duplicateCheck[0];
+  generic.replace(QStringLiteral("ID_Firmy = 1 "), QStringLiteral("ID_Firmy = $1 "))
+      .replace(QStringLiteral("'FV/1/2024'"), QStringLiteral("$2"))
+      .replace(QStringLiteral("id_kontrahenta = 7 "), QStringLiteral("id_kontrahenta = $3 "))
+      .replace(QStringLiteral("= 2024 "), QStringLiteral("= $4 "))
+      .replace(QStringLiteral("limit 1"), QStringLiteral("limit $5"));
+  ASSERT_EQ(generic.count(QLatin1Char('$')), 5) << generic.toStdString();
+  struct Case {
+    const char* name;
+    QString setUp;
+    QString statement;
+  } cases[] = {
+      {"numbering", {}, QStringLiteral("select * from RV_NrKsiegowaniaPobierz(1,2,0,'20240515','20240515','20240515','20240515')")},
+      {"duplicate check", {}, duplicateCheck[0]},
+      {"duplicate check, generic plan",
+       QStringLiteral("prepare duplicate_check as %1; set plan_cache_mode = force_generic_plan").arg(generic),
+       QStringLiteral("execute duplicate_check(1, 'FV/1/2024', 7, 2024, 1)")},
+  };
+  const QString read = QStringLiteral(
+      "select seq_tup_read + coalesce(idx_tup_fetch, 0) from pg_stat_xact_user_tables where relname = 'rv_zapis'");
+
+  for (const int committed : {40, 0}) {
+    SCOPED_TRACE(testing::Message() << committed << " committed entries");
+    TestLedger ledger(QStringLiteral("history"));
+    if (committed > 0) ledger.Exec(CompanyEntries(1, committed));
+    ledger.Exec(QStringLiteral("begin"));
+    ledger.Exec(CompanyEntries(100000, 10000));
+    ledger.Exec(QStringLiteral("rollback"));
+    ledger.Exec(QStringLiteral("vacuum rv_zapis"));
+
+    Session import(ledger.Server(), ledger.Name());
+    import.Exec(QStringLiteral("begin"));
+    import.Exec(CompanyEntries(1000, 3000));
+    ledger.Exec(QStringLiteral("vacuum rv_zapis"));
+    ASSERT_EQ(ledger.Scalar(QStringLiteral("select reltuples from pg_class where relname = 'rv_zapis'")).toInt(),
+              committed);
+
+    for (const Case& c : cases) {
+      if (!c.setUp.isEmpty()) import.Exec(c.setUp);
+      for (int run = 0; run < 8; ++run) {
+        const qlonglong before = import.Row(read).value(0).toLongLong();
+        import.Row(c.statement);
+        const qlonglong entries = import.Row(read).value(0).toLongLong() - before;
+        EXPECT_LE(entries, 4) << c.name << ", run " << run + 1 << ": " << c.statement.toStdString();
+      }
+    }
+    import.Exec(QStringLiteral("rollback"));
+  }
 }
 
 TEST(StandIn, ContractorInsertedThroughTheViewIsFoundInTheTable) {
