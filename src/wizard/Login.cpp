@@ -44,15 +44,7 @@ bool TFLogin::Execute(QString& server, QString& user, QString& password) {
 }
 
 void TFLogin::keyPressEvent(QKeyEvent* event) {
-  // Enter in a field confirms nothing, but on a focused button it presses
-  // that button, as Space does.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      !(event->modifiers() & ~Qt::KeypadModifier)) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-      button->click();
-      return;
-    }
-  }
+  if (PressFocusedButton(this, event)) return;
   QDialog::keyPressEvent(event);
 }
 

@@ -238,15 +238,7 @@ void TFMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFMain::keyPressEvent(QKeyEvent* event) {
-  // No button is the default one, so Enter in a field presses nothing; on a
-  // button that has the focus it presses that button, as Space does.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      !(event->modifiers() & ~Qt::KeypadModifier)) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-      button->click();
-      return;
-    }
-  }
+  if (PressFocusedButton(this, event)) return;
   QDialog::keyPressEvent(event);
 }
 

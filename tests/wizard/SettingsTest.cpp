@@ -241,7 +241,9 @@ TEST_F(SettingsTest, TheDataDirectoryIsTheOneTheLibraryNamesOrNone) {
     auto* wizard = new TFMain;
     EXPECT_EQ(DataPath, c.dataPath);
     // The template lands in the very directory named.
-    if (!c.dataPath.isEmpty()) EXPECT_TRUE(QFileInfo::exists(c.named + QStringLiteral("/rovel.ini")));
+    if (!c.dataPath.isEmpty()) {
+      EXPECT_TRUE(QFileInfo::exists(c.named + QStringLiteral("/rovel.ini")));
+    }
     delete wizard;
   }
   DataPath.clear();
