@@ -195,6 +195,16 @@ private:
   std::thread thread_;
 };
 
+// Connects the data module to the ledger as importfile does, with the
+// reference rows an import needs.
+void ConnectAsImportfile(TDataM& dm, const TestLedger& db) {
+  DataM = &dm;
+  dm.UseGivenConnectionString = true;
+  dm.ConnectionStringParam = db.ConnectionString();
+  if (!dm.Connect(QString(), db.Name())) throw std::runtime_error("cannot connect");
+  EnsureCountryAndCurrency();
+}
+
 // One measurement: import, then replay; prints one line of key=value pairs.
 int RunChild(int format, int records) {
   QTemporaryDir dir;
@@ -209,11 +219,7 @@ int RunChild(int format, int records) {
   FakeHost host;
   host.entryFilePath = file;
   TDataM dm;
-  DataM = &dm;
-  dm.UseGivenConnectionString = true;
-  dm.ConnectionStringParam = importDb.ConnectionString();
-  if (!dm.Connect(QString(), importDb.Name())) throw std::runtime_error("cannot connect");
-  EnsureCountryAndCurrency();
+  ConnectAsImportfile(dm, importDb);
 
   // The statements go to a file as they run, so that recording adds no memory.
   QFile log(dir.filePath(QStringLiteral("statements.bin")));
@@ -360,11 +366,7 @@ TimedImport ImportTimed(const TestLedger& db, const QString& file, qint64 fileRe
     host.entryFilePath = file;
     host.alwaysAddNew = true;
     TDataM dm;
-    DataM = &dm;
-    dm.UseGivenConnectionString = true;
-    dm.ConnectionStringParam = db.ConnectionString();
-    if (!dm.Connect(QString(), db.Name())) throw std::runtime_error("cannot connect");
-    EnsureCountryAndCurrency();
+    ConnectAsImportfile(dm, db);
     QElapsedTimer t;
     t.start();
     if (onRecord)
@@ -554,11 +556,7 @@ int RunContractorsChild(int format, int records) {
   host.entryFilePath = file;
   host.alwaysAddNew = true;
   TDataM dm;
-  DataM = &dm;
-  dm.UseGivenConnectionString = true;
-  dm.ConnectionStringParam = db.ConnectionString();
-  if (!dm.Connect(QString(), db.Name())) throw std::runtime_error("cannot connect");
-  EnsureCountryAndCurrency();
+  ConnectAsImportfile(dm, db);
   const QString countContractors = QStringLiteral("select count(*) from kontrahent where id_firmy = 1");
   const int contractorsBefore = db.Scalar(countContractors).toInt();
 
