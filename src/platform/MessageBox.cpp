@@ -22,12 +22,17 @@ MessageBoxHandler& handler() {
 constexpr int kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5;
 
 // A box without a cancelling button must be answered: QMessageBox would take
-// "No" (or "Abort") for Esc, so the key is dropped before it gets there.
+// "No" (or "Abort") for Esc or the window system's close, so the key and the
+// close request are dropped before they get there.
 class IgnoreEscape : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+      event->ignore();
+      return true;
+    }
     return QObject::eventFilter(watched, event);
   }
 };

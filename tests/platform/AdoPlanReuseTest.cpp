@@ -485,6 +485,24 @@ TEST(PlanReuse, TransactionsEndTakesItsPreparedStatements) {
   EXPECT_EQ(ledger.Column(QStringLiteral("select id from plan_u order by id")), (QVariantList{3, 4}));
 }
 
+// A query whose text ends in a comment is not taken for one: it runs as it
+// is and, as any statement that may change tables, lets the transaction's
+// shapes go, again and again, the shape of a query run before it among them.
+TEST(PlanReuse, QueryEndingInACommentRunsAsItIs) {
+  TestLedger ledger(QStringLiteral("plan_comment"));
+  ledger.Exec(QString::fromUtf8(kTable));
+  auto c = connect(ledger);
+  c->BeginTrans();
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(outcome(*c, QStringLiteral("select count(*) from plan_t where a = 10")), QStringLiteral("count\nqulonglong:1|"));
+    EXPECT_EQ(outcome(*c, QStringLiteral("select count(*) from plan_t where a = 20 /* druga */")),
+              QStringLiteral("count\nqulonglong:1|"));
+  }
+  EXPECT_EQ(preparedTexts(*c), QStringList());
+  c->CommitTrans();
+}
+
 // A table that changes under a prepared "select *" gives its new columns.
 TEST(PlanReuse, ChangedTableGivesItsNewColumns) {
   TestLedger ledger(QStringLiteral("plan_ddl"));

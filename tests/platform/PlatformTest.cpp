@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
@@ -254,8 +256,9 @@ TEST(MessageBox, RealBoxShowsMarkupAsWrittenAndAnswersThePressedButton) {
   SetMessageBoxHandler(previous);
 }
 
-// Esc answers a box that has a way out (Cancel, or its only button) with it;
-// a Yes/No box has none, and waits for an answer.
+// Esc, or the window system's close, answers a box that has a way out
+// (Cancel, or its only button) with it; a Yes/No box has none, and waits for
+// an answer.
 TEST(MessageBox, EscapeAnswersOnlyABoxWithAWayOut) {
   MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
   struct Case {
@@ -268,21 +271,28 @@ TEST(MessageBox, EscapeAnswersOnlyABoxWithAWayOut) {
       {"OK/Cancel", mb::OKCANCEL | mb::ICONSTOP, mb::IDCANCEL},
       {"OK", mb::OK | mb::ICONEXCLAMATION, mb::IDOK},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool openAfterEscape = false;
-    QTimer::singleShot(50, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
-      QApplication::processEvents();
-      openAfterEscape = box->isVisible();
-      if (openAfterEscape) box->button(QMessageBox::Yes)->click();
-    });
-    const int answer = MessageBox(QStringLiteral("Czy kontynuować?"), QStringLiteral("Uwaga"), c.flags);
-    EXPECT_EQ(openAfterEscape, c.onEscape == 0);
-    EXPECT_EQ(answer, c.onEscape == 0 ? mb::IDYES : c.onEscape);
-  }
+  for (const bool closeBox : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(closeBox ? "close" : "Esc");
+      SCOPED_TRACE(c.name);
+      bool openAfterEscape = false;
+      QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (closeBox) {
+          QCloseEvent close;
+          QCoreApplication::sendEvent(box->windowHandle(), &close);
+        } else {
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
+        }
+        QApplication::processEvents();
+        openAfterEscape = box->isVisible();
+        if (openAfterEscape) box->button(QMessageBox::Yes)->click();
+      });
+      const int answer = MessageBox(QStringLiteral("Czy kontynuować?"), QStringLiteral("Uwaga"), c.flags);
+      EXPECT_EQ(openAfterEscape, c.onEscape == 0);
+      EXPECT_EQ(answer, c.onEscape == 0 ? mb::IDYES : c.onEscape);
+    }
   SetMessageBoxHandler(previous);
 }
 

@@ -56,12 +56,25 @@ QString numberType(QStringView n) {
   return QStringLiteral("numeric");
 }
 
+// Nothing left open at the statement's end: a text, name or comment left
+// open would swallow what follows it.
+bool endsClosed(const std::vector<Token>& tokens) {
+  const Token& last = tokens.size() > 1 ? tokens[tokens.size() - 2] : tokens[0];
+  if (last.kind == Kind::String && !closedString(last.text.mid(last.text.front() == u'\'' ? 0 : 1))) return false;
+  if (last.kind == Kind::QuotedName &&
+      (last.text.size() < 2 || (last.text.back() != u'"' && last.text.back() != u']')))
+    return false;
+  return !tokens.back().lead.contains(QLatin1StringView("/*"));
+}
+
 }  // namespace
 
 std::optional<Shape> ShapeOf(const QString& statement) {
   const std::vector<Token> tokens = sql::Tokenize(statement);
   const size_t n = tokens.size() - 1;  // without End
-  if (n == 0 || !startsPreparable(tokens[0])) return std::nullopt;
+  // A statement that is not taken for a query or data change forgets the
+  // transaction's shapes when it has run.
+  if (n == 0 || !startsPreparable(tokens[0]) || !endsClosed(tokens)) return std::nullopt;
 
   Shape shape;
   shape.text.reserve(statement.size() + 16);
@@ -145,14 +158,7 @@ QString ExecuteText(const QString& name, const Shape& shape) {
 
 bool IsQueryOrChange(const QString& statement) {
   const std::vector<Token> tokens = sql::Tokenize(statement);
-  if (!startsPreparable(tokens[0])) return false;
-  // A text, name or comment left open would swallow what follows it.
-  const Token& last = tokens.size() > 1 ? tokens[tokens.size() - 2] : tokens[0];
-  if (last.kind == Kind::String && !closedString(last.text.mid(last.text.front() == u'\'' ? 0 : 1))) return false;
-  if (last.kind == Kind::QuotedName &&
-      (last.text.size() < 2 || (last.text.back() != u'"' && last.text.back() != u']')))
-    return false;
-  return !tokens.back().lead.contains(QLatin1StringView("/*"));
+  return startsPreparable(tokens[0]) && endsClosed(tokens);
 }
 
 TPlanCache::Entry* TPlanCache::Meet(const QString& key) {

@@ -66,13 +66,15 @@ public:
       throw EDatabaseError(error.isEmpty() ? QStringLiteral("Nie można połączyć się z serwerem bazy danych") : error);
     }
     // A server, or something between it and us, may not take the option.
-    const char* conforming = PQparameterStatus(conn, "standard_conforming_strings");
-    if (!conforming || qstrcmp(conforming, "on") != 0) {
+    // The setting's text belongs to the session and goes with it.
+    const char* reported = PQparameterStatus(conn, "standard_conforming_strings");
+    const QString conforming = QString::fromUtf8(reported ? reported : "");
+    if (conforming != QLatin1StringView("on")) {
       PQfinish(conn);
       throw EDatabaseError(
           QStringLiteral("Sesja serwera bazy danych ma standard_conforming_strings \"%1\" zamiast \"on\": "
                          "ukośniki w tekstach nie byłyby odczytane tak, jak czyta je program")
-              .arg(QString::fromUtf8(conforming ? conforming : "")));
+              .arg(conforming));
     }
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     conn_ = conn;
