@@ -13,6 +13,7 @@
 
 using ado::EDatabaseError;
 using ado::TADOConnection;
+using ado::pg::TPlanCache;
 
 namespace {
 
@@ -136,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"TextInTheSelectList", "select 'kill 5', 'a' || b from plan_t where id = 2", true, "$2 || b"},
         Form{"SessionCatalogue", "select program_name from master.dbo.sysprocesses where spid = @@spid", true,
              "dbo.sysprocesses"},
-        Form{"FailsEveryTime", "select a / (id - 1) from plan_t where id = 1", true, "a / (id - $1)"},
-        Form{"WrongTypeForItsColumn", "select id from plan_t where a = 'abc'", true, "where a = $1"},
+        Form{"FailsEveryTime", "select a / (id - 1) from plan_t where id = 1", false, "a / (id - $1)"},
+        Form{"WrongTypeForItsColumn", "select id from plan_t where a = 'abc'", false, "where a = $1"},
         Form{"PositionalOrderBy", "select id, a from plan_t where id < 9 order by 2 desc", true,
              "order by 2 desc"},
         Form{"PositionalGroupBy", "select a % 20, count(*) from plan_t where id > 0 group by 1 order by 1", true,
@@ -453,6 +454,28 @@ TEST(PlanReuse, ShapeThatNeverSucceededIsPreparedAnew) {
     c->Close();
     ledger.Exec(QStringLiteral("drop table shape_t"));
   }
+}
+
+// A shape that only fails costs no prepared statement, however often it comes
+// in one transaction, and leaves the room for the shapes that succeed.
+TEST(PlanReuse, ShapeThatOnlyFailsIsNeverPrepared) {
+  TestLedger ledger(QStringLiteral("plan_only_fails"));
+  ledger.Exec(QString::fromLatin1(kTable));
+  auto c = connect(ledger);
+  c->BeginTrans();
+  c->Execute(QStringLiteral("select count(*) from plan_t"));
+  for (int run = 0; run < 2 * TPlanCache::kMaxPrepared + 100; ++run) {
+    try {
+      c->Execute(QStringLiteral("select a / (id - 1) from plan_t where id = 1"));
+      ADD_FAILURE() << "a division by zero ran";
+      break;
+    } catch (const EDatabaseError&) {
+    }
+  }
+  EXPECT_EQ(preparedTexts(*c), QStringList());
+  for (int run = 0; run < 3; ++run) c->Execute(QStringLiteral("select id from plan_t where a > 15"));
+  EXPECT_TRUE(preparedWith(*c, QStringLiteral("a > $1")));
+  c->RollbackTrans();
 }
 
 // The prepared statements of a transaction go with its end; when the commit

@@ -271,9 +271,11 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
     case TPlanCache::State::Literal:
       return runLiteral(conn, statement);
     case TPlanCache::State::SeenOnce:
-      // A statement prepared before the server's transaction begins would
-      // hold no lock on its tables.
-      if (!begun_) {
+      // A shape is prepared once a run of it has succeeded in the server's
+      // transaction: that run's locks keep its tables as the prepare sees
+      // them until the transaction ends. A shape that only fails never costs
+      // a prepared statement.
+      if (!begun_ || !entry->held) {
         TRecordsetPtr result = runLiteral(conn, statement);
         entry->held = true;
         return result;
@@ -309,16 +311,7 @@ TRecordsetPtr TStatementRunner::Run(PGconn* conn, const QString& statement) {
   values.reserve(shape->literals.size());
   for (const QString& literal : shape->literals) values << valueOf(literal);
   Outcome out = runPrepared(conn, entry->name.toUtf8(), values);
-  if (out.ok) {
-    entry->held = true;
-    return out.result;
-  }
-  // Undoing the statement gave up the locks its prepare took; unless an
-  // earlier run of the shape holds them, the shape starts afresh.
-  if (!entry->held) {
-    cache_.Retire(entry->name);
-    *entry = TPlanCache::Entry{};
-  }
+  if (out.ok) return out.result;
   if (!failedBeforeRunning(out.failure)) Throw(out.failure);
   if (out.failure.state == QLatin1StringView("26000")) {
     cache_.Clear();
