@@ -25,24 +25,24 @@ public:
 const auto* const polishQtTexts = ::testing::AddGlobalTestEnvironment(new PolishQtTexts);
 }  // namespace
 
-QString SaveScreenshot(QWidget* window, const QString& name) {
-  window->show();
-  QApplication::processEvents();
-  const QString dir = QStringLiteral(LEDGER_SOURCE_DIR "/doc/screenshots");
-  QDir().mkpath(dir);
-  const QString path = dir + "/" + name + ".png";
-  EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-  return path;
-}
+QString SaveScreenshot(QWidget* window, const QString& name) { return SaveScreenshot(window, name, {}); }
 
+// A popup is a window of its own and may reach beyond the window it belongs
+// to: the picture takes in the whole of it.
 QString SaveScreenshot(QWidget* window, const QString& name, const QList<QWidget*>& popups) {
   window->show();
   QApplication::processEvents();
-  QPixmap picture = window->grab();
+  QRect area(QPoint(), window->size());
+  for (QWidget* popup : popups)
+    if (popup->isVisible()) area |= QRect(window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->size());
+  QPixmap picture(area.size());
+  picture.fill(Qt::white);
   {
     QPainter painter(&picture);
+    painter.drawPixmap(-area.topLeft(), window->grab());
     for (QWidget* popup : popups)
-      if (popup->isVisible()) painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+      if (popup->isVisible())
+        painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint())) - area.topLeft(), popup->grab());
   }
   const QString dir = QStringLiteral(LEDGER_SOURCE_DIR "/doc/screenshots");
   QDir().mkpath(dir);
