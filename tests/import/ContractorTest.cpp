@@ -146,8 +146,11 @@ TEST_F(ContractorTest, NothingToResolveGivesZeroWithoutLookup) {
 }
 
 // The ids below exist only in the cache: a lookup that ran would miss and,
-// with askUser false, answer -1.
+// with askUser false, answer -1. Links with an id of 0 or -1 come from
+// lookups and dialog answers as they are; the one row in the database (800,
+// "W", 4444444444) shows where the cache gives no answer and the lookups run.
 TEST_F(ContractorTest, CacheWalk) {
+  AddRow(800, QStringLiteral("W"), QStringLiteral("4444444444"));
   struct Case {
     const char* what;
     std::vector<std::tuple<const char*, const char*, int>> cache;
@@ -160,29 +163,6 @@ TEST_F(ContractorTest, CacheWalk) {
       {"last name match wins", {{"X", "222", 905}, {"X", "333", 906}}, "X", "", 906},
       {"name case is ignored", {{"ŁÓDŹ Sp. z o.o.", "", 907}}, "łódź sp. Z O.O.", "", 907},
       {"digits compared, not the written form", {{"Q", "1234567890", 908}}, "Z", "PL 123-456-78-90", 908},
-  };
-  for (const Case& c : cases) {
-    k.Reset();
-    for (const auto& [name, digits, id] : c.cache) Cache(QString::fromUtf8(name), QString::fromUtf8(digits), id);
-    EXPECT_EQ(k.FindOrAdd(QString::fromUtf8(c.name), QString(), QString::fromUtf8(c.nip), QString(), false, false,
-                          QString(), 0),
-              c.expected)
-        << c.what;
-  }
-}
-
-// Links with an id of 0 or -1 come from lookups and dialog answers as they
-// are; the one row in the database (800, "W", 4444444444) shows where the
-// cache gives no answer and the lookups run.
-TEST_F(ContractorTest, CacheWalkWithLinksOfNoKey) {
-  AddRow(800, QStringLiteral("W"), QStringLiteral("4444444444"));
-  struct Case {
-    const char* what;
-    std::vector<std::tuple<const char*, const char*, int>> cache;
-    const char* name;
-    const char* nip;
-    int expected;
-  } cases[] = {
       {"tax number wins over a later name match", {{"Y", "111", 902}, {"X", "", 901}}, "X", "111", 902},
       {"name matches whatever the link's digits", {{"X", "222", 905}}, "X", "333", 905},
       {"tax-number link of id 0 is passed over", {{"A", "111", 0}, {"B", "111", 910}}, "C", "111", 910},
