@@ -88,9 +88,9 @@ EntryRecord MakeRecord(int format, int i, int contractors) {
 
 // Written record by record, so that making the file adds nothing to the
 // measured process's peak memory.
-QString WriteEntryFile(const QString& dir, int format, int records) {
-  const int contractors = 300;
-  QString path = QStringLiteral("%1/bench_%2_%3.rvm").arg(dir).arg(format).arg(records);
+QString WriteEntryFile(const QString& dir, int format, int records, int contractors = 300,
+                       const QString& prefix = QStringLiteral("bench")) {
+  QString path = QStringLiteral("%1/%2_%3_%4.rvm").arg(dir, prefix).arg(format).arg(records);
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the entry file");
   f.write("\r\n");
@@ -527,15 +527,7 @@ int RunMicro() {
 // that grows with the cache shows up as a processor time per record that
 // grows with the file.
 QString WriteDistinctContractorsFile(const QString& dir, int format, int records) {
-  QString path = QStringLiteral("%1/contractors_%2_%3.rvm").arg(dir).arg(format).arg(records);
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the entry file");
-  f.write("\r\n");
-  for (int i = 0; i < records; ++i) {
-    f.write(ToWin1250(MakeRecord(format, i, records).Text()));
-    f.write("\r\n");
-  }
-  return path;
+  return WriteEntryFile(dir, format, records, records, QStringLiteral("contractors"));
 }
 
 // User and system time of this process; the server's work is not in it, so
