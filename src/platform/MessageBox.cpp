@@ -24,7 +24,7 @@ constexpr int kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5;
 // A box without a cancelling button must be answered: QMessageBox would take
 // "No" (or "Abort") for Esc or the window system's close, so the key and the
 // close request are dropped before they get there.
-class IgnoreEscape : public QObject {
+class NoAnswerWithoutAButton : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -106,11 +106,11 @@ int showBox(const QString& text, const QString& caption, int flags) {
   for (const auto& b : set.buttons)
     if (QAbstractButton* button = box.button(b.first)) button->setText(captionOf(b.first));
   box.setDefaultButton(set.buttons.at(defaultIndex(set, flags)).first);
-  IgnoreEscape ignoreEscape;
+  NoAnswerWithoutAButton noAnswerWithoutAButton;
   if (set.escape != QMessageBox::NoButton)
     box.setEscapeButton(set.escape);
   else
-    box.installEventFilter(&ignoreEscape);
+    box.installEventFilter(&noAnswerWithoutAButton);
   // The program's texts break their lines themselves: the box is made wide
   // enough for the longest one instead of wrapping it once more.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
